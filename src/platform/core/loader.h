@@ -1,0 +1,46 @@
+#pragma once
+/// Scene and template files (JSON under assets/).
+///
+/// A scene file:
+///   { "objects": [ <object>, ... ] }
+/// An object:
+///   { "name": "Player", "tag": "Player", "layer": 0, "active": true,
+///     "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z],
+///     "components": [ { "type": "Gun", "FireRate": 0.1, "Bullets": "prefab:prefabs/bullet.json" } ],
+///     "children": [ <object>, ... ] }
+/// An object made from a template, with changes:
+///   { "prefab": "prefabs/rig.json", "name": "...", "position": [...],
+///     "overrides": { "Camera/Main": { "Camera": { "fieldOfView": 40 } } } }
+///   where each override key is a path inside the template ("" for its root), mapping component
+///   type names to field values (or "active": false, "tag", "layer").
+/// A template file is { "root": <object> }.
+///
+/// References: an object path "A/B/C" from the top level of the file (inside a template, from
+/// the template's root, whose own name is not part of the path; "." is the root itself);
+/// "/A/B" looks in the live scene by path; "prefab:prefabs/x.json" is a template; null is none.
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/reflect.h"
+
+namespace qv {
+
+class Engine;
+
+/// A bad scene or template file: the message names the file, the JSON path and what was wrong.
+struct SceneLoadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Loads the objects of a scene file into the engine's scene (which the caller has cleared).
+/// Throws SceneLoadError.
+void loadSceneFile(Engine& engine, const std::string& file);
+/// The template of a file, loaded once and held (see Scene::holdAsTemplate). Throws
+/// SceneLoadError.
+GameObject* loadTemplate(Engine& engine, const std::string& file);
+/// Parses objects from JSON text (tests). `file` names the source in messages.
+void loadSceneText(Engine& engine, const std::string& text, const std::string& file);
+/// Forgets held templates (a new Engine starts without them).
+void clearTemplateCache();
+
+}  // namespace qv

@@ -1,0 +1,318 @@
+#pragma once
+/// Scene objects, their transforms, and the component base class.
+///
+/// [SECTION] Transform   position, rotation and scale with a parent and children
+/// [SECTION] Component   the hooks the engine calls, and its place on an object
+/// [SECTION] GameObject  name, tag, layer, activation, components
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace qv {
+
+class Component;
+class GameObject;
+class Scene;
+class Describer;
+class Collider;
+struct Collision;
+
+// ============================================================================================
+// [SECTION] Transform
+// ============================================================================================
+
+/// Place of an object: local position, rotation and scale relative to its parent.
+/// World queries compose the parents' poses on demand.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+
+  // Local pose, relative to the parent.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  /// Local Euler degrees, each in [0, 360).
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+
+  // World pose.
+  Vec3 position() const;
+  Quat rotation() const;
+  /// World scale, ignoring shear.
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+  void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+  void setPositionAndRotation(const Vec3& p, const Quat& q) {
+    setPosition(p);
+    setRotation(q);
+  }
+
+  /// Local-to-world matrix.
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const;
+
+  Vec3 forward() const { return rotation() * kForward; }
+  Vec3 right() const { return rotation() * kRight; }
+  Vec3 up() const { return rotation() * kUp; }
+
+  Vec3 transformPoint(const Vec3& p) const;
+  Vec3 inverseTransformPoint(const Vec3& p) const;
+  Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+
+  /// Moves by `delta`, in world axes (`world` true) or the object's own axes.
+  void translate(const Vec3& delta, bool world = false);
+  /// Turns by Euler degrees about the object's own axes (`world` false) or world axes.
+  void rotate(const Vec3& eulerDegrees, bool world = false);
+  /// Turns by `degrees` about `axis` (own axes unless `world`).
+  void rotate(const Vec3& axis, float degrees, bool world = false);
+  /// Turns so that forward points at `target` and up is as close to `worldUp` as possible.
+  void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  /// Reparents. With `keepWorldPose` the world position, rotation and (as far as possible)
+  /// scale are unchanged. A null parent moves the object to the top level. Refuses cycles.
+  void setParent(Transform* newParent, bool keepWorldPose = true);
+  int childCount() const { return int(children_.size()); }
+  Transform* child(int i) const { return children_.at(size_t(i)); }
+  const std::vector<Transform*>& children() const { return children_; }
+  /// The topmost ancestor (this when it has no parent).
+  Transform* root();
+  /// Child by name path "a/b/c" below this transform, or nullptr.
+  Transform* find(std::string_view path) const;
+  bool isChildOf(const Transform* other) const;
+  int siblingIndex() const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1.0f};
+};
+
+// ============================================================================================
+// [SECTION] Component
+// ============================================================================================
+
+/// Declares the registered type name of a component class. Put it first in the class body.
+#define QV_COMPONENT(Type)                                 \
+ public:                                                   \
+  static constexpr const char* kTypeName = #Type;          \
+  const char* typeName() const override { return kTypeName; }
+
+/// Base of every component. The engine calls the hooks only while the component is enabled
+/// and its object active in the hierarchy (the creation hook: once, when the object is first
+/// active).
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  virtual const char* typeName() const = 0;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  /// Switches the component on or off; the enable/disable hooks run when the change makes it
+  /// live or not live.
+  void setEnabled(bool on);
+  /// Enabled and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  /// Lists the fields and callable methods (see reflect.h). Subclasses call their base first.
+  virtual void describe(Describer& d);
+
+  // ---- Hooks, in the order of a component's life --------------------------------------
+  /// Once, when the object is first active (inside the instantiation for an active object).
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  /// Once, before the first physics step or frame update, whichever comes first.
+  virtual void onStart() {}
+  /// Every frame.
+  virtual void onUpdate() {}
+  /// After every component's onUpdate, every frame (cameras follow what moved).
+  virtual void onLateUpdate() {}
+  /// Every physics step, before the physics world steps.
+  virtual void onFixedUpdate() {}
+  /// During the immediate-mode GUI pass.
+  virtual void onGui() {}
+  virtual void onTriggerEnter(Collider* /*other*/) {}
+  virtual void onCollisionEnter(const Collision& /*collision*/) {}
+  /// When the component is removed (also when its object or scene goes).
+  virtual void onDestroy() {}
+
+  // ---- Conveniences that forward to the object ----------------------------------------
+  template <class T>
+  T* getComponent() const;
+
+  // ---- Delayed self-calls (scheduler.h) ------------------------------------------------
+  /// Runs the method registered as `method` after `delay` seconds of scaled game time.
+  void invoke(const std::string& method, float delay);
+  /// Runs it after `delay`, then every `period` seconds.
+  void invokeRepeating(const std::string& method, float delay, float period);
+  /// Cancels pending calls of `method` (all of this component's when empty).
+  void cancelInvoke(const std::string& method = {});
+  bool isInvoking(const std::string& method) const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;  // onCreate ran
+  bool live_ = false;     // onEnable ran and onDisable did not since
+  bool started_ = false;  // onStart ran
+};
+
+// ============================================================================================
+// [SECTION] GameObject
+// ============================================================================================
+
+/// An object of the scene: name, tag, layer (0..31), activation, a transform, components.
+class GameObject : public Object {
+ public:
+  GameObject(Scene* scene, std::string name);
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool compareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void setLayer(int layer) { layer_ = layer & 31; }
+
+  /// The object's own active flag.
+  bool activeSelf() const { return activeSelf_; }
+  /// Active itself and every ancestor active.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  /// Sets the own flag; components below become live or not live with the change.
+  void setActive(bool on);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene& scene() const { return *scene_; }
+
+  /// Kept when another scene loads (top-level objects only; children go with their root).
+  bool persistent() const { return persistent_; }
+  void setPersistent(bool on) { persistent_ = on; }
+  /// A template held for copying: never updated, never found by scene lookups.
+  bool isTemplate() const { return template_; }
+
+  // ---- Components -----------------------------------------------------------------------
+  /// Adds a component of type T (with the companions its registration requires).
+  template <class T>
+  T* addComponent() {
+    auto c = std::make_unique<T>();
+    T* raw = c.get();
+    attach(std::move(c));
+    return raw;
+  }
+  /// Adds a component by registered type name; nullptr when the name is unknown.
+  Component* addComponent(std::string_view typeName);
+
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (!c->isRemoved())
+        if (auto p = dynamic_cast<T*>(c.get())) return p;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (!c->isRemoved())
+        if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+    return out;
+  }
+  /// Component by registered type name (exact), or nullptr.
+  Component* getComponent(std::string_view typeName) const;
+  /// First T on this object or below (depth first). Inactive objects are searched only when
+  /// `includeInactive`.
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto p = getComponent<T>()) return p;
+    for (auto* t : transform_.children())
+      if (auto p = t->gameObject()->getComponentInChildren<T>(includeInactive)) return p;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    collectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  /// First T on this object or above.
+  template <class T>
+  T* getComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+      if (auto p = t->gameObject()->getComponent<T>()) return p;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  /// Named message to every component here and above with a handler of that name and
+  /// argument types (see reflect.h). No handler is required. Returns how many ran.
+  template <class... A>
+  int sendMessageUpwards(const std::string& name, A... args);
+  template <class... A>
+  int sendMessage(const std::string& name, A... args);
+
+ private:
+  friend class Scene;
+  friend class Component;
+  friend class Transform;
+  void attach(std::unique_ptr<Component> c);
+  void updateActiveInHierarchy(bool parentActive);
+  template <class T>
+  void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+      if (!c->isRemoved())
+        if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+    for (auto* t : transform_.children()) t->gameObject()->collectInChildren<T>(out, includeInactive);
+  }
+
+  Scene* scene_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool persistent_ = false;
+  bool template_ = false;
+  bool removalQueued_ = false;
+  Transform transform_{this};
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline Scene& Component::scene() const { return owner_->scene(); }
+template <class T>
+T* Component::getComponent() const {
+  return owner_->getComponent<T>();
+}
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+#pragma once
+/// The objects of the loaded scene (plus persistent objects and held templates), lookups,
+/// instantiation, deferred removal and the hook dispatch the main loop drives.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/object.h"
+
+namespace qv {
+
+class Engine;
+
+class Scene {
+ public:
+  explicit Scene(Engine* engine) : engine_(engine) {}
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return *engine_; }
+  /// Build index of the loaded scene file (-1 for a scene made in code).
+  int buildIndex() const { return buildIndex_; }
+  const std::string& name() const { return name_; }
+  const std::string& path() const { return path_; }
+  void setIdentity(int buildIndex, std::string name, std::string path) {
+    buildIndex_ = buildIndex;
+    name_ = std::move(name);
+    path_ = std::move(path);
+  }
+
+  // ---- Creation ---------------------------------------------------------------------------
+  /// A new empty, active, top-level object. Hooks of components added later run as they are
+  /// added.
+  GameObject* createObject(std::string name, Transform* parent = nullptr);
+  /// Creates an object that starts inactive (used by loaders while building a tree).
+  GameObject* createObjectInactive(std::string name, Transform* parent = nullptr);
+  /// Copies `original` and its subtree at `position`/`rotation` (world). References from the
+  /// copied components to objects and components inside the original tree point into the copy;
+  /// others are kept. The copy is active when the original is active itself; creation hooks of
+  /// an active copy run before this returns. Returns nullptr for a null original.
+  GameObject* instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
+                          Transform* parent = nullptr);
+  /// Copy keeping the original's local pose.
+  GameObject* instantiate(const GameObject* original, Transform* parent = nullptr);
+
+  /// Moves a freshly built tree into the live set, running creation hooks where active.
+  /// Loaders build with `createObjectInactive`-style staging, then call this once.
+  void activateBuiltTree(GameObject* root, bool wasActive);
+
+  // ---- Removal ----------------------------------------------------------------------------
+  /// Removes an object (and its subtree) at the end of this frame, or after `delay` seconds of
+  /// scaled game time.
+  void destroy(GameObject* obj, float delay = 0.0f);
+  void destroy(Component* c, float delay = 0.0f);
+  /// Removes immediately (tests, scene unload). Prefer destroy().
+  void destroyImmediate(GameObject* obj);
+
+  // ---- Lookups (live objects only; templates are never found) --------------------------------
+  /// First active object with this name, or a "/"-separated path from a top-level object.
+  GameObject* find(std::string_view nameOrPath) const;
+  /// Like find, also among inactive objects.
+  GameObject* findIncludingInactive(std::string_view nameOrPath) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  /// First component of type T on an active object.
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_) {
+      if (o->isRemoved() || o->template_ || (!includeInactive && !o->activeInHierarchy())) continue;
+      if (auto c = o->getComponent<T>()) return c;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& o : objects_) {
+      if (o->isRemoved() || o->template_ || (!includeInactive && !o->activeInHierarchy())) continue;
+      for (auto c : o->getComponents<T>()) out.push_back(c);
+    }
+    return out;
+  }
+  /// Top-level live objects, in creation order.
+  std::vector<GameObject*> roots() const;
+  /// Every object (including inactive, excluding templates and removed ones).
+  std::vector<GameObject*> allObjects() const;
+  size_t objectCount() const;
+
+  // ---- Templates ----------------------------------------------------------------------------
+  /// Holds `root` as a template: it and its subtree are taken out of play (never updated or
+  /// found) and kept for copying across scene loads.
+  void holdAsTemplate(GameObject* root);
+
+  // ---- Dispatch (the main loop calls these) ---------------------------------------------------
+  void runPendingStarts();
+  void dispatchFixedUpdate();
+  void dispatchUpdate();
+  void dispatchLateUpdate();
+  void dispatchGui();
+  /// Removes what is due: queued removals of this frame and delayed ones whose time came.
+  void flushRemovals(double gameTime);
+  /// Removes every object not marked persistent (and not a template).
+  void clearForLoad();
+
+  /// Visits every live component of active objects (enabled or not).
+  void forEachLiveComponent(const std::function<void(Component*)>& fn) const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  void addObject(std::unique_ptr<GameObject> obj);
+  void componentAttached(Component* c);
+  void activationChanged(GameObject* obj);
+  void refreshLive(Component* c);
+  void removeNow(GameObject* obj);
+  void removeComponentNow(Component* c);
+  GameObject* findImpl(std::string_view nameOrPath, bool includeInactive) const;
+
+  Engine* engine_;
+  int buildIndex_ = -1;
+  std::string name_;
+  std::string path_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Ref<Component>> pendingStart_;
+  struct PendingRemoval {
+    double due;
+    Ref<GameObject> object;
+    Ref<Component> component;
+  };
+  std::vector<PendingRemoval> removals_;
+  bool inBuild_ = false;
+};
+
+}  // namespace qv
