@@ -1,0 +1,122 @@
+#pragma once
+/// Triangle meshes: built-in primitives and mesh files, shared through a cache.
+///
+/// Vertex data lives on the CPU (physics reads the triangles for mesh colliders; headless
+/// runs never touch GL) and is uploaded to GL on first draw.
+///
+/// Winding: triangles are clockwise seen from outside, so cross(b - a, c - a) points out of the
+/// surface in the game's x-right, y-up, z-forward world.
+///
+/// Built-in primitives, named "builtin:<name>" in scene files (sizes in metres):
+///   box       1 x 1 x 1, centred
+///   sphere    diameter 1, centred
+///   capsule   height 2 (y), radius 0.5, centred
+///   cylinder  height 2 (y), radius 0.5, centred
+///   cone      height 1 (y), base radius 0.5, base at y = -0.5, tip at y = +0.5
+///   plane     10 x 10 in x and z, at y = 0, facing +y
+///   quad      1 x 1 in x and y, at z = 0, facing -z (toward a camera looking along +z)
+///
+/// Mesh file (JSON, any asset path, e.g. "meshes/car.mesh.json"): flat number lists
+///   { "positions": [x, y, z, ...],            required, metres
+///     "normals":   [x, y, z, ...],            optional (computed from faces when missing)
+///     "uvs":       [u, v, ...],               optional, 0..1 from the top-left of the texture
+///     "colors":    [r, g, b, a, ...],         optional, 0..1 (vertex tint, white when missing)
+///     "indices":   [i, j, k, ...],            required, three per triangle
+///     "submeshes": [ {"first": 0, "count": 36}, ... ] }  optional: index ranges, one per
+///                                                        material slot (all when missing)
+/// Optional lists must have one entry per position. Errors name the file and the list.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/reflect.h"
+
+namespace qv {
+
+/// An index range of a mesh drawn with one material slot.
+struct SubMesh {
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;  ///< a multiple of 3
+};
+
+/// Axis-aligned box in a mesh's own coordinates.
+struct Bounds {
+  Vec3 min{0.0f};
+  Vec3 max{0.0f};
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 extents() const { return (max - min) * 0.5f; }
+};
+
+class Mesh {
+ public:
+  Mesh() = default;
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  /// A built-in primitive by short name ("box", "sphere", ...; see the table above), shared.
+  /// Null for an unknown name.
+  static std::shared_ptr<Mesh> builtin(const std::string& name);
+  /// Parses a mesh file (via readAssetBytes). Null with `error` naming the file and the fault.
+  static std::shared_ptr<Mesh> load(const std::string& assetPath, std::string* error = nullptr);
+  /// "builtin:<name>" or an asset path, shared per name for the run of the app.
+  static std::shared_ptr<Mesh> cached(const std::string& name, std::string* error = nullptr);
+  /// Parses mesh JSON text; `file` names the source in errors.
+  static std::shared_ptr<Mesh> fromJson(const std::string& text, const std::string& file, std::string* error);
+  static void clearCache();
+
+  /// Name it was made from ("builtin:box", the asset path) or empty.
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+
+  const std::vector<Vec3>& positions() const { return positions_; }
+  const std::vector<Vec3>& normals() const { return normals_; }
+  const std::vector<Vec2>& uvs() const { return uvs_; }
+  const std::vector<Color>& colors() const { return colors_; }
+  /// Three per triangle, into positions().
+  const std::vector<uint32_t>& indices() const { return indices_; }
+  /// At least one range (the whole index list when the data named none).
+  const std::vector<SubMesh>& subMeshes() const { return subMeshes_; }
+  const Bounds& bounds() const { return bounds_; }
+  size_t triangleCount() const { return indices_.size() / 3; }
+
+  /// Replaces the geometry. Missing normals are computed, missing uvs are zero, missing
+  /// colours white, no sub-meshes means one over everything. Indices out of range are an error
+  /// (returns false and leaves the mesh as it was).
+  bool set(std::vector<Vec3> positions, std::vector<uint32_t> indices, std::vector<Vec3> normals = {},
+           std::vector<Vec2> uvs = {}, std::vector<Color> colors = {}, std::vector<SubMesh> subMeshes = {},
+           std::string* error = nullptr);
+  /// Flat-or-smooth normals from the faces (area weighted, per shared vertex).
+  void recalculateNormals();
+
+  /// Render module only: GL vertex array of the mesh (uploaded on first call), 0 without GL.
+  unsigned glVertexArray() const;
+
+ private:
+  std::string name_;
+  std::vector<Vec3> positions_;
+  std::vector<Vec3> normals_;
+  std::vector<Vec2> uvs_;
+  std::vector<Color> colors_;
+  std::vector<uint32_t> indices_;
+  std::vector<SubMesh> subMeshes_;
+  Bounds bounds_;
+  mutable unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+  mutable uint64_t glGeneration_ = 0;
+  mutable bool dirty_ = true;
+};
+
+/// Shared mesh handle used by component fields.
+using MeshRef = std::shared_ptr<Mesh>;
+
+/// Scene files name a mesh as "builtin:box" or a mesh file path, or null. A name that does
+/// not load is an error naming it.
+template <>
+struct FieldCodec<MeshRef> {
+  static const char* name() { return "a mesh (\"builtin:box\" or a mesh file path)"; }
+  static void read(const Json& j, MeshRef& v, ReadContext&);
+  static Json write(const MeshRef& v, WriteContext&);
+};
+
+}  // namespace qv
