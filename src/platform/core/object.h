@@ -127,6 +127,10 @@ class Component : public Object {
 
   virtual const char* typeName() const = 0;
 
+  /// Added by the engine as the required companion of another component.
+  bool autoAdded() const { return autoAdded_; }
+  void clearAutoAdded() { autoAdded_ = false; }
+
   GameObject* gameObject() const { return owner_; }
   Transform& transform() const;
   Scene& scene() const;
@@ -182,6 +186,7 @@ class Component : public Object {
   bool created_ = false;  // onCreate ran
   bool live_ = false;     // onEnable ran and onDisable did not since
   bool started_ = false;  // onStart ran
+  bool autoAdded_ = false;  // added as a required companion of another component
 };
 
 // ============================================================================================
@@ -208,6 +213,8 @@ class GameObject : public Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   /// Sets the own flag; components below become live or not live with the change.
   void setActive(bool on);
+  /// Loaders only: sets the own flag of an object still being built, with no hooks.
+  void setActiveWhileBuilding(bool on) { activeSelf_ = on; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -303,7 +310,7 @@ class GameObject : public Object {
   bool activeInHierarchy_ = true;
   bool persistent_ = false;
   bool template_ = false;
-  bool removalQueued_ = false;
+  bool building_ = false;  // being copied or loaded: no hooks until the tree is complete
   Transform transform_{this};
   std::vector<std::unique_ptr<Component>> components_;
 };

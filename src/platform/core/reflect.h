@@ -49,6 +49,8 @@ class ReadContext {
   virtual GameObject* resolveObject(const Json& value) = 0;
   /// Registers work to run after every object of the file exists (forward references).
   virtual void defer(std::function<void()> fn) = 0;
+  /// Where reading is (component and field), kept for messages about deferred references.
+  std::string location;
 };
 
 /// Encodes references while writing field values (template copy, saving scenes).
@@ -350,7 +352,7 @@ int GameObject::sendMessage(const std::string& name, A... args) {
   auto count = components_.size();
   for (size_t i = 0; i < count && i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    if (!c->isRemoved() && c->isActiveAndEnabled() && deliverMessage(c, name, packed, typeid(Tuple))) ++n;
+    if (!c->isRemoved() && deliverMessage(c, name, packed, typeid(Tuple))) ++n;
   }
   return n;
 }
@@ -368,8 +370,5 @@ void readFields(Component& c, const Json& fields, ReadContext& ctx, bool checkRe
 Json writeFields(Component& c, WriteContext& ctx);
 /// Checks the required fields after references are resolved; throws FieldError.
 void checkRequiredFields(Component& c);
-
-/// Registers the core's own component types.
-void registerCoreTypes();
 
 }  // namespace qv

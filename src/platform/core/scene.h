@@ -45,6 +45,8 @@ class Scene {
                           Transform* parent = nullptr);
   /// Copy keeping the original's local pose.
   GameObject* instantiate(const GameObject* original, Transform* parent = nullptr);
+  /// Loaders only: a copy whose hooks wait for activateBuiltTree.
+  GameObject* instantiateStaged(const GameObject* original, Transform* parent);
 
   /// Moves a freshly built tree into the live set, running creation hooks where active.
   /// Loaders build with `createObjectInactive`-style staging, then call this once.
@@ -117,6 +119,7 @@ class Scene {
   void refreshLive(Component* c);
   void removeNow(GameObject* obj);
   void removeComponentNow(Component* c);
+  GameObject* copyTree(const GameObject* original, Transform* parent);
   GameObject* findImpl(std::string_view nameOrPath, bool includeInactive) const;
 
   Engine* engine_;

@@ -106,7 +106,7 @@ inline WaitAwaiter waitEndOfFrame() { return {Sequence::promise_type::Wait::EndO
 class SequenceRunner {
  public:
   ~SequenceRunner();
-  void start(Component* owner, Sequence seq, double now, double realNow);
+  void start(Component* owner, Sequence seq, double now, double realNow, int64_t frame);
   /// Resumes sequences waiting on time or a frame (after the frame updates).
   void tickUpdate(double now, double realNow, int64_t frame);
   /// Resumes sequences waiting for the end of the frame.

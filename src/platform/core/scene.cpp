@@ -1,0 +1,438 @@
+#include "platform/core/scene.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <map>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/reflect.h"
+
+namespace qv {
+
+Scene::~Scene() {
+  // Tear down everything, templates included, running the removal hooks of what is live.
+  std::vector<GameObject*> tops;
+  for (auto& o : objects_)
+    if (!o->isRemoved() && !o->transform().parent()) tops.push_back(o.get());
+  for (GameObject* o : tops) removeNow(o);
+  objects_.clear();
+}
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+void Scene::addObject(std::unique_ptr<GameObject> obj) { objects_.push_back(std::move(obj)); }
+
+GameObject* Scene::createObject(std::string name, Transform* parent) {
+  auto obj = std::make_unique<GameObject>(this, std::move(name));
+  GameObject* raw = obj.get();
+  addObject(std::move(obj));
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    parent->children_.push_back(&raw->transform_);
+    raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
+    raw->template_ = parent->gameObject()->template_;
+    raw->building_ = parent->gameObject()->building_;
+  }
+  return raw;
+}
+
+GameObject* Scene::createObjectInactive(std::string name, Transform* parent) {
+  GameObject* o = createObject(std::move(name), parent);
+  o->building_ = true;
+  return o;
+}
+
+void Scene::componentAttached(Component* c) { refreshLive(c); }
+
+void Scene::refreshLive(Component* c) {
+  GameObject* go = c->owner_;
+  if (!go || c->isRemoved() || go->template_ || go->building_ || go->isRemoved()) return;
+  bool active = go->activeInHierarchy_;
+  if (active && !c->created_) {
+    c->created_ = true;
+    c->onCreate();
+    if (c->isRemoved() || go->isRemoved()) return;
+    active = go->activeInHierarchy_;
+  }
+  bool shouldLive = active && c->enabled_;
+  if (shouldLive && !c->live_) {
+    c->live_ = true;
+    c->onEnable();
+    if (!c->started_) pendingStart_.emplace_back(c);
+  } else if (!shouldLive && c->live_) {
+    c->live_ = false;
+    c->onDisable();
+  }
+}
+
+namespace {
+void collectTree(const GameObject* root, std::vector<const GameObject*>& out) {
+  out.push_back(root);
+  for (Transform* t : root->transform().children())
+    if (!t->gameObject()->isRemoved()) collectTree(t->gameObject(), out);
+}
+
+/// Encodes references of copied fields: inside the original tree as an index into it, outside
+/// as the object's instance id.
+class CopyWriter final : public WriteContext {
+ public:
+  explicit CopyWriter(const std::map<const GameObject*, int>& index) : index_(index) {}
+  Json encodeObject(const GameObject* obj) override {
+    if (!obj) return nullptr;
+    auto it = index_.find(obj);
+    if (it != index_.end()) return Json{{"$copy", it->second}};
+    externals_[obj->instanceId()] = const_cast<GameObject*>(obj);
+    return Json{{"$ext", obj->instanceId()}};
+  }
+  const std::map<const GameObject*, int>& index_;
+  std::map<uint64_t, GameObject*> externals_;
+};
+
+class CopyReader final : public ReadContext {
+ public:
+  CopyReader(const std::vector<GameObject*>& copies, const std::map<uint64_t, GameObject*>& ext)
+      : copies_(copies), ext_(ext) {}
+  GameObject* resolveObject(const Json& v) override {
+    if (v.is_null()) return nullptr;
+    if (v.contains("$copy")) return copies_.at(v["$copy"].get<size_t>());
+    if (v.contains("$ext")) {
+      auto it = ext_.find(v["$ext"].get<uint64_t>());
+      return it == ext_.end() ? nullptr : it->second;
+    }
+    return nullptr;
+  }
+  void defer(std::function<void()> fn) override { deferred_.push_back(std::move(fn)); }
+  void runDeferred() {
+    for (size_t i = 0; i < deferred_.size(); ++i) deferred_[i]();
+    deferred_.clear();
+  }
+  const std::vector<GameObject*>& copies_;
+  const std::map<uint64_t, GameObject*>& ext_;
+  std::vector<std::function<void()>> deferred_;
+};
+}  // namespace
+
+GameObject* Scene::instantiate(const GameObject* original, Transform* parent) {
+  if (!original) {
+    logWarning("instantiate: no original to copy");
+    return nullptr;
+  }
+  return instantiate(original, original->transform().localPosition(), original->transform().localRotation(),
+                     parent);
+}
+
+GameObject* Scene::instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+  if (!original || original->isRemoved()) {
+    logWarning("instantiate: no original to copy");
+    return nullptr;
+  }
+  GameObject* root = copyTree(original, parent);
+  if (parent) {
+    root->transform_.setPosition(position);
+    root->transform_.setRotation(rotation);
+  } else {
+    root->transform_.localPosition_ = position;
+    root->transform_.localRotation_ = glm::normalize(rotation);
+  }
+  activateBuiltTree(root, true);
+  return root;
+}
+
+GameObject* Scene::instantiateStaged(const GameObject* original, Transform* parent) {
+  if (!original || original->isRemoved()) return nullptr;
+  return copyTree(original, parent);
+}
+
+GameObject* Scene::copyTree(const GameObject* original, Transform* parent) {
+  std::vector<const GameObject*> src;
+  collectTree(original, src);
+  std::map<const GameObject*, int> index;
+  for (size_t i = 0; i < src.size(); ++i) index[src[i]] = int(i);
+
+  std::vector<GameObject*> copies(src.size(), nullptr);
+  for (size_t i = 0; i < src.size(); ++i) {
+    const GameObject* s = src[i];
+    Transform* p = i == 0 ? parent : &copies[size_t(index.at(s->transform().parent()->gameObject()))]->transform_;
+    GameObject* c = createObject(s->name(), p);
+    c->building_ = true;
+    c->template_ = p ? p->gameObject()->template_ : false;
+    c->tag_ = s->tag_;
+    c->layer_ = s->layer_;
+    c->activeSelf_ = s->activeSelf_;
+    c->transform_.localPosition_ = s->transform_.localPosition_;
+    c->transform_.localRotation_ = s->transform_.localRotation_;
+    c->transform_.localScale_ = s->transform_.localScale_;
+    copies[i] = c;
+  }
+
+  CopyWriter writer(index);
+  struct Pending {
+    Component* target;
+    Json fields;
+  };
+  std::vector<Pending> pending;
+  for (size_t i = 0; i < src.size(); ++i) {
+    for (auto& sc : src[i]->components_) {
+      if (sc->isRemoved()) continue;
+      const ComponentType* type = TypeRegistry::instance().find(std::type_index(typeid(*sc)));
+      if (!type) {
+        logWarning("instantiate: component ", sc->typeName(), " of '", src[i]->name(), "' is not registered; not copied");
+        continue;
+      }
+      auto nc = type->create();
+      nc->owner_ = copies[i];
+      nc->autoAdded_ = sc->autoAdded_;
+      Component* raw = nc.get();
+      copies[i]->components_.push_back(std::move(nc));
+      pending.push_back({raw, writeFields(*sc, writer)});
+    }
+  }
+  CopyReader reader(copies, writer.externals_);
+  for (auto& p : pending) readFields(*p.target, p.fields, reader, false);
+  reader.runDeferred();
+  return copies[0];
+}
+
+void Scene::activateBuiltTree(GameObject* root, bool /*wasActive*/) {
+  std::vector<const GameObject*> tree;
+  collectTree(root, tree);
+  bool parentActive = root->transform_.parent() ? root->transform_.parent()->gameObject()->activeInHierarchy_ : true;
+  // Clear the building marks and settle activation top-down before any hook runs, so creation
+  // hooks see the whole copy.
+  for (const GameObject* g : tree) {
+    auto* o = const_cast<GameObject*>(g);
+    o->building_ = false;
+    if (o->template_) continue;
+    bool pa = o == root ? parentActive : o->transform_.parent()->gameObject()->activeInHierarchy_;
+    o->activeInHierarchy_ = pa && o->activeSelf_;
+  }
+  for (const GameObject* g : tree) {
+    auto* o = const_cast<GameObject*>(g);
+    for (size_t i = 0; i < o->components_.size(); ++i) refreshLive(o->components_[i].get());
+  }
+}
+
+// ---- Removal -----------------------------------------------------------------------------------
+
+void Scene::destroy(GameObject* obj, float delay) {
+  if (!obj || obj->isRemoved()) return;
+  double due = delay > 0 ? engine_->time().time + delay : -std::numeric_limits<double>::infinity();
+  removals_.push_back({due, obj, nullptr});
+}
+
+void Scene::destroy(Component* c, float delay) {
+  if (!c || c->isRemoved()) return;
+  double due = delay > 0 ? engine_->time().time + delay : -std::numeric_limits<double>::infinity();
+  removals_.push_back({due, nullptr, c});
+}
+
+void Scene::destroyImmediate(GameObject* obj) {
+  if (obj && !obj->isRemoved()) removeNow(obj);
+}
+
+void Scene::removeNow(GameObject* obj) {
+  std::vector<const GameObject*> tree;
+  collectTree(obj, tree);
+  // Hooks first, while the whole tree still exists; then clear every handle.
+  for (const GameObject* g : tree)
+    for (auto& c : g->components_)
+      if (c->live_ && !c->isRemoved()) {
+        c->live_ = false;
+        c->onDisable();
+      }
+  for (const GameObject* g : tree)
+    for (auto& c : g->components_)
+      if (c->created_ && !c->isRemoved()) c->onDestroy();
+  for (const GameObject* g : tree) {
+    auto* o = const_cast<GameObject*>(g);
+    for (auto& c : o->components_) c->markRemoved();
+    o->markRemoved();
+  }
+  if (Transform* p = obj->transform_.parent_) {
+    auto& sib = p->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform_), sib.end());
+    obj->transform_.parent_ = nullptr;
+  }
+}
+
+void Scene::removeComponentNow(Component* c) {
+  if (c->isRemoved()) return;
+  if (c->live_) {
+    c->live_ = false;
+    c->onDisable();
+  }
+  if (c->created_) c->onDestroy();
+  c->markRemoved();
+}
+
+void Scene::flushRemovals(double gameTime) {
+  // A removal hook may queue more removals; take rounds until nothing due is left.
+  for (int round = 0; round < 16; ++round) {
+    std::vector<PendingRemoval> due;
+    std::vector<PendingRemoval> later;
+    for (auto& r : removals_) (r.due <= gameTime ? due : later).push_back(r);
+    removals_ = std::move(later);
+    if (due.empty()) break;
+    for (auto& r : due) {
+      if (GameObject* o = r.object.get()) removeNow(o);
+      if (Component* c = r.component.get()) removeComponentNow(c);
+    }
+  }
+  // Free what was removed.
+  for (auto& o : objects_) {
+    if (o->isRemoved()) continue;
+    auto& comps = o->components_;
+    comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->isRemoved(); }), comps.end());
+  }
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->isRemoved(); }),
+                 objects_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), [](auto& r) { return !r; }),
+                      pendingStart_.end());
+}
+
+void Scene::clearForLoad() {
+  std::vector<GameObject*> tops;
+  for (auto& o : objects_)
+    if (!o->isRemoved() && !o->transform_.parent_ && !o->persistent_ && !o->template_) tops.push_back(o.get());
+  for (GameObject* o : tops) removeNow(o);
+  removals_.clear();
+  flushRemovals(-std::numeric_limits<double>::infinity());
+}
+
+void Scene::holdAsTemplate(GameObject* root) {
+  std::vector<const GameObject*> tree;
+  collectTree(root, tree);
+  for (const GameObject* g : tree) const_cast<GameObject*>(g)->template_ = true;
+  if (root->transform_.parent_) root->transform_.setParent(nullptr, false);
+}
+
+// ---- Lookups -----------------------------------------------------------------------------------
+
+GameObject* Scene::findImpl(std::string_view nameOrPath, bool includeInactive) const {
+  auto usable = [&](const GameObject* o) {
+    return !o->isRemoved() && !o->template_ && (includeInactive || o->activeInHierarchy_);
+  };
+  std::string_view path = nameOrPath;
+  if (!path.empty() && path[0] == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  if (slash == std::string_view::npos) {
+    for (auto& o : objects_)
+      if (usable(o.get()) && o->name_ == path) return o.get();
+    return nullptr;
+  }
+  std::string_view rootName = path.substr(0, slash);
+  std::string_view rest = path.substr(slash + 1);
+  for (auto& o : objects_) {
+    if (o->transform_.parent_ || o->isRemoved() || o->template_ || o->name_ != rootName) continue;
+    if (Transform* t = o->transform_.find(rest))
+      if (usable(t->gameObject())) return t->gameObject();
+  }
+  return nullptr;
+}
+
+GameObject* Scene::find(std::string_view nameOrPath) const { return findImpl(nameOrPath, false); }
+GameObject* Scene::findIncludingInactive(std::string_view nameOrPath) const { return findImpl(nameOrPath, true); }
+
+GameObject* Scene::findWithTag(std::string_view tag) const {
+  for (auto& o : objects_)
+    if (!o->isRemoved() && !o->template_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->isRemoved() && !o->template_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> Scene::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->isRemoved() && !o->template_ && !o->transform_.parent_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> Scene::allObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->isRemoved() && !o->template_) out.push_back(o.get());
+  return out;
+}
+
+size_t Scene::objectCount() const {
+  size_t n = 0;
+  for (auto& o : objects_)
+    if (!o->isRemoved() && !o->template_) ++n;
+  return n;
+}
+
+// ---- Dispatch ----------------------------------------------------------------------------------
+
+void Scene::runPendingStarts() {
+  // Starts may add components (and so more starts): take rounds.
+  while (!pendingStart_.empty()) {
+    auto batch = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (auto& r : batch) {
+      Component* c = r.get();
+      if (!c || c->started_ || !c->live_) continue;
+      c->started_ = true;
+      c->onStart();
+    }
+  }
+}
+
+namespace {
+template <class Fn>
+void forEachRunnable(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&& fn) {
+  // Index loops: a hook may create objects (the vector grows) or components.
+  size_t n = objects.size();
+  for (size_t i = 0; i < n; ++i) {
+    GameObject* o = objects[i].get();
+    if (!o->activeInHierarchy() || o->isRemoved() || o->isTemplate()) continue;
+    auto& comps = o->components();
+    size_t m = comps.size();
+    for (size_t k = 0; k < m && k < comps.size(); ++k) {
+      Component* c = comps[k].get();
+      if (c->isActiveAndEnabled() && c->isRemoved() == false) fn(c);
+    }
+  }
+}
+}  // namespace
+
+void Scene::dispatchFixedUpdate() {
+  forEachRunnable(objects_, [](Component* c) {
+    if (c->started_) c->onFixedUpdate();
+  });
+}
+void Scene::dispatchUpdate() {
+  forEachRunnable(objects_, [](Component* c) {
+    if (c->started_) c->onUpdate();
+  });
+}
+void Scene::dispatchLateUpdate() {
+  forEachRunnable(objects_, [](Component* c) {
+    if (c->started_) c->onLateUpdate();
+  });
+}
+void Scene::dispatchGui() {
+  forEachRunnable(objects_, [](Component* c) {
+    if (c->started_) c->onGui();
+  });
+}
+
+void Scene::forEachLiveComponent(const std::function<void(Component*)>& fn) const {
+  size_t n = objects_.size();
+  for (size_t i = 0; i < n; ++i) {
+    GameObject* o = objects_[i].get();
+    if (!o->activeInHierarchy() || o->isRemoved() || o->isTemplate()) continue;
+    for (size_t k = 0; k < o->components().size(); ++k)
+      if (!o->components()[k]->isRemoved()) fn(o->components()[k].get());
+  }
+}
+
+}  // namespace qv
