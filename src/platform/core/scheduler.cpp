@@ -140,6 +140,11 @@ void SequenceRunner::tickUpdate(double now, double realNow, int64_t frame) {
       running_[i].frameStarted = copy.frameStarted;
     }
   }
+  sweep();
+}
+
+void SequenceRunner::sweep() {
+  // Finished sequences and those whose owner went are freed.
   running_.erase(std::remove_if(running_.begin(), running_.end(),
                                 [](Running& r) {
                                   if (r.handle && !r.handle.done() && r.owner) return false;
@@ -160,6 +165,7 @@ void SequenceRunner::tickEndOfFrame(double now, double realNow, int64_t frame) {
     resume(copy, now, realNow, frame);
     running_[i].frameStarted = copy.frameStarted;
   }
+  sweep();
 }
 
 void SequenceRunner::stopAll(const Component* owner) {

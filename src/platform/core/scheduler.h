@@ -123,6 +123,7 @@ class SequenceRunner {
     int64_t frameStarted;
   };
   void resume(Running& r, double now, double realNow, int64_t frame);
+  void sweep();
   std::vector<Running> running_;
 };
 

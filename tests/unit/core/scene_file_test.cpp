@@ -1,0 +1,160 @@
+// Scene files: round trip with templates, references rebound into copies, and each kind of bad
+// input with its message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/loader.h"
+#include "platform/core/log.h"
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+class Target : public Component {
+  QV_COMPONENT(Target)
+ public:
+  float health = 100;
+  Vec3 offset{0.0f};
+  void describe(Describer& d) override {
+    Component::describe(d);
+    d.field("health", health);
+    d.field("offset", offset);
+  }
+};
+
+class Pointer : public Component {
+  QV_COMPONENT(Pointer)
+ public:
+  Ref<GameObject> object;
+  Ref<Target> target;
+  Ref<GameObject> bullet;
+  Ref<GameObject> needed;
+  std::vector<Ref<GameObject>> list;
+  bool sawTargetAtCreate = false;
+  void describe(Describer& d) override {
+    Component::describe(d);
+    d.field("object", object);
+    d.field("target", target);
+    d.field("bullet", bullet);
+    d.field("needed", needed, kRequired);
+    d.field("list", list);
+  }
+  void onCreate() override { sawTargetAtCreate = target.valid(); }
+};
+
+struct SceneFileTest : ::testing::Test {
+  void SetUp() override {
+    TypeRegistry::instance().add<Target>();
+    TypeRegistry::instance().add<Pointer>();
+    dir = fs::temp_directory_path() / ("qv_scene_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "prefabs");
+    write("prefabs/enemy.json", R"({"root": {"name": "Enemy", "tag": "Enemy",
+      "components": [{"type": "Pointer", "object": "Head", "target": "Head", "needed": ".",
+                      "bullet": "prefab:prefabs/bullet.json"}],
+      "children": [{"name": "Head", "position": [0, 1.7, 0], "layer": 9,
+                    "components": [{"type": "Target", "health": 50}]}]}})");
+    write("prefabs/bullet.json", R"({"root": {"name": "Bullet", "components": [{"type": "Target"}]}})");
+    setAssetRoot(dir.string());
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+  std::string loadError(const std::string& text) {
+    write("bad.json", text);
+    try {
+      loadSceneFile(engine, "bad.json");
+    } catch (const SceneLoadError& e) {
+      return e.what();
+    }
+    return "no error";
+  }
+  fs::path dir;
+  Engine engine{{.headless = true, .assetRoot = ""}};
+};
+}  // namespace
+
+TEST_F(SceneFileTest, LoadsObjectsTemplatesAndRebindsReferencesIntoCopies) {
+  write("scene.json", R"({"objects": [
+    {"name": "World", "children": [{"name": "Wall", "components": [{"type": "Target", "offset": [1, 2, 3]}]}]},
+    {"prefab": "prefabs/enemy.json", "name": "Enemy A", "position": [10, 0, 0],
+     "overrides": {"Head": {"Target": {"health": 25}}}},
+    {"prefab": "prefabs/enemy.json", "name": "Enemy B", "position": [20, 0, 0]},
+    {"name": "Watcher", "components": [{"type": "Pointer", "object": "World/Wall", "target": "Enemy A/Head",
+      "needed": "Enemy B", "list": ["Enemy A", "Enemy B", null]}]}
+  ]})");
+  loadSceneFile(engine, "scene.json");
+  Scene& s = engine.scene();
+  GameObject* a = s.find("Enemy A");
+  GameObject* b = s.find("Enemy B");
+  ASSERT_TRUE(a && b);
+  auto* pa = a->getComponent<Pointer>();
+  auto* pb = b->getComponent<Pointer>();
+  // Each copy's references point into that copy.
+  EXPECT_EQ(pa->object.get(), s.find("Enemy A/Head"));
+  EXPECT_EQ(pb->target.get(), s.find("Enemy B/Head")->getComponent<Target>());
+  EXPECT_EQ(pa->needed.get(), a);
+  EXPECT_TRUE(pa->sawTargetAtCreate);  // references are bound before creation hooks run
+  EXPECT_FLOAT_EQ(pa->target->health, 25);  // override
+  EXPECT_FLOAT_EQ(pb->target->health, 50);
+  EXPECT_EQ(s.find("Enemy A/Head")->layer(), 9);
+  EXPECT_FLOAT_EQ(s.find("Enemy A/Head")->transform().position().x, 10);
+  // A template reference names the held template; copying it at run time works.
+  ASSERT_TRUE(pa->bullet.valid());
+  EXPECT_TRUE(pa->bullet->isTemplate());
+  EXPECT_EQ(s.find("Bullet"), nullptr);
+  GameObject* shot = s.instantiate(pa->bullet.get(), {1, 2, 3}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(shot->transform().position(), Vec3(1, 2, 3));
+  EXPECT_FALSE(shot->isTemplate());
+  auto* w = s.find("Watcher")->getComponent<Pointer>();
+  EXPECT_EQ(w->object.get(), s.find("World/Wall"));
+  ASSERT_EQ(w->list.size(), 3u);
+  EXPECT_EQ(w->list[1].get(), b);
+  EXPECT_FALSE(w->list[2].valid());
+  EXPECT_EQ(s.find("World/Wall")->getComponent<Target>()->offset, Vec3(1, 2, 3));
+
+  // Copying a live copy rebinds again, into the new copy.
+  GameObject* c = s.instantiate(a, {0, 0, 0}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(c->getComponent<Pointer>()->object.get(), c->transform().find("Head")->gameObject());
+}
+
+TEST_F(SceneFileTest, EachKindOfBadInputNamesFilePathAndProblem) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {R"({"objects": [ {"name": "x",] })", {"bad.json", "not valid JSON"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})",
+       {"bad.json", "/objects/0/components/0/type", "unknown component type 'Nope'"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Target", "helth": 1}]}]})",
+       {"/objects/0/components/0", "unknown field 'helth'"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Target", "health": "full"}]}]})",
+       {"/objects/0/components/0", "field 'health' of Target", "expected a number"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Pointer", "needed": "x", "object": "Nowhere"}]}]})",
+       {"/objects/0/components/0", "Pointer.object", "no object at path 'Nowhere'"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Pointer"}]}]})",
+       {"required field 'needed' of Pointer is missing"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Pointer", "needed": null}]}]})",
+       {"required field 'needed' of Pointer refers to nothing"}},
+      {R"({"objects": [{"prefab": "prefabs/missing.json"}]})", {"/objects/0/prefab", "prefabs/missing.json", "cannot read"}},
+      {R"({"objects": [{"name": "x", "layer": 40}]})", {"/objects/0/layer", "0..31"}},
+      {R"({"things": []})", {"/objects", "expected a list of objects"}},
+  };
+  for (auto& c : cases) {
+    std::string msg = loadError(c.text);
+    for (auto& e : c.expect) EXPECT_NE(msg.find(e), std::string::npos) << "message: " << msg << "\nwanted: " << e;
+    // Nothing of a failed file is left behind.
+    EXPECT_EQ(engine.scene().objectCount(), 0u) << msg;
+  }
+}
+
+TEST_F(SceneFileTest, MissingFileIsAnError) {
+  try {
+    loadSceneFile(engine, "nope.json");
+    FAIL();
+  } catch (const SceneLoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("nope.json"), std::string::npos);
+  }
+}
