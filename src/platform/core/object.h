@@ -152,14 +152,16 @@ class Component : public Object {
   virtual void onDisable() {}
   /// Once, before the first physics step or frame update, whichever comes first.
   virtual void onStart() {}
+  // The per-frame hooks below are skipped for components that do not override them: the base
+  // versions mark the component the first time they run. An override must not call them.
   /// Every frame.
-  virtual void onUpdate() {}
+  virtual void onUpdate() { unusedHooks_ |= kHookUpdate; }
   /// After every component's onUpdate, every frame (cameras follow what moved).
-  virtual void onLateUpdate() {}
+  virtual void onLateUpdate() { unusedHooks_ |= kHookLateUpdate; }
   /// Every physics step, before the physics world steps.
-  virtual void onFixedUpdate() {}
+  virtual void onFixedUpdate() { unusedHooks_ |= kHookFixedUpdate; }
   /// During the immediate-mode GUI pass.
-  virtual void onGui() {}
+  virtual void onGui() { unusedHooks_ |= kHookGui; }
   virtual void onTriggerEnter(Collider* /*other*/) {}
   virtual void onCollisionEnter(const Collision& /*collision*/) {}
   /// When the component is removed (also when its object or scene goes).
@@ -187,6 +189,9 @@ class Component : public Object {
   bool live_ = false;     // onEnable ran and onDisable did not since
   bool started_ = false;  // onStart ran
   bool autoAdded_ = false;  // added as a required companion of another component
+  enum : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4, kHookGui = 8 };
+  uint8_t unusedHooks_ = 0;  // hooks found not overridden
+  uint8_t inHookLists_ = 0;  // which of the scene's per-hook lists hold this component
 };
 
 // ============================================================================================

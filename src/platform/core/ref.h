@@ -26,17 +26,21 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   /// True once removal has run (the object may still exist until the end of the frame).
-  bool isRemoved() const { return slot_->ptr == nullptr; }
+  bool isRemoved() const { return removed_; }
   const std::shared_ptr<ObjectSlot>& slot() const { return slot_; }
   /// Unique id for the process run (stable, never reused).
   uint64_t instanceId() const { return id_; }
 
  protected:
   /// Clears the slot: every Ref to this object reads empty from now on.
-  void markRemoved() { slot_->ptr = nullptr; }
+  void markRemoved() {
+    slot_->ptr = nullptr;
+    removed_ = true;
+  }
 
  private:
   std::shared_ptr<ObjectSlot> slot_;
+  bool removed_ = false;  // same as !slot_->ptr, kept here so hot loops need not follow the slot
   static inline uint64_t nextId_ = 1;
   uint64_t id_ = nextId_++;
 };

@@ -59,6 +59,11 @@ void Scene::refreshLive(Component* c) {
   bool shouldLive = active && c->enabled_;
   if (shouldLive && !c->live_) {
     c->live_ = true;
+    for (int h = 0; h < 4; ++h)
+      if (!(c->inHookLists_ & (1u << h)) && !(c->unusedHooks_ & (1u << h))) {
+        c->inHookLists_ |= uint8_t(1u << h);
+        hookLists_[h].push_back(c);
+      }
     c->onEnable();
     if (!c->started_) pendingStart_.emplace_back(c);
   } else if (!shouldLive && c->live_) {
@@ -281,7 +286,8 @@ void Scene::flushRemovals(double gameTime) {
       if (Component* c = r.component.get()) removeComponentNow(c);
     }
   }
-  // Free what was removed.
+  // Free what was removed; the hook lists let go of it first.
+  compactHookLists();
   for (auto& o : objects_) {
     if (o->isRemoved()) continue;
     auto& comps = o->components_;
@@ -386,43 +392,60 @@ void Scene::runPendingStarts() {
   }
 }
 
-namespace {
-template <class Fn>
-void forEachRunnable(const std::vector<std::unique_ptr<GameObject>>& objects, Fn&& fn) {
-  // Index loops: a hook may create objects (the vector grows) or components.
-  size_t n = objects.size();
+// Hook list slots follow the bits of Component::kHook*.
+template <int Hook, class Call>
+void Scene::dispatchHook(Call&& call) {
+  auto& list = hookLists_[Hook];
+  const uint8_t bit = uint8_t(1u << Hook);
+  bool stale = false;
+  // Index loop over the entries present when the pass began: hooks may make more live.
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    GameObject* o = objects[i].get();
-    if (!o->activeInHierarchy() || o->isRemoved() || o->isTemplate()) continue;
-    auto& comps = o->components();
-    size_t m = comps.size();
-    for (size_t k = 0; k < m && k < comps.size(); ++k) {
-      Component* c = comps[k].get();
-      if (c->isActiveAndEnabled() && c->isRemoved() == false) fn(c);
+    Component* c = list[i];
+    if (!c->live_ || (c->unusedHooks_ & bit)) {
+      stale = true;
+      continue;
     }
+    if (!c->started_) continue;
+    call(c);
+    if (c->unusedHooks_ & bit) stale = true;
+  }
+  if (stale) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [bit](Component* c) {
+                                if (c->live_ && !(c->unusedHooks_ & bit)) return false;
+                                c->inHookLists_ &= uint8_t(~bit);
+                                return true;
+                              }),
+               list.end());
   }
 }
-}  // namespace
 
-void Scene::dispatchFixedUpdate() {
-  forEachRunnable(objects_, [](Component* c) {
-    if (c->started_) c->onFixedUpdate();
-  });
+void Scene::compactHookLists() {
+  for (int h = 0; h < 4; ++h) {
+    const uint8_t bit = uint8_t(1u << h);
+    auto& list = hookLists_[h];
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [bit](Component* c) {
+                                if (c->live_ && !c->isRemoved() && !(c->unusedHooks_ & bit)) return false;
+                                c->inHookLists_ &= uint8_t(~bit);
+                                return true;
+                              }),
+               list.end());
+  }
 }
+
 void Scene::dispatchUpdate() {
-  forEachRunnable(objects_, [](Component* c) {
-    if (c->started_) c->onUpdate();
-  });
+  dispatchHook<0>([](Component* c) { c->onUpdate(); });
 }
 void Scene::dispatchLateUpdate() {
-  forEachRunnable(objects_, [](Component* c) {
-    if (c->started_) c->onLateUpdate();
-  });
+  dispatchHook<1>([](Component* c) { c->onLateUpdate(); });
+}
+void Scene::dispatchFixedUpdate() {
+  dispatchHook<2>([](Component* c) { c->onFixedUpdate(); });
 }
 void Scene::dispatchGui() {
-  forEachRunnable(objects_, [](Component* c) {
-    if (c->started_) c->onGui();
-  });
+  dispatchHook<3>([](Component* c) { c->onGui(); });
 }
 
 void Scene::forEachLiveComponent(const std::function<void(Component*)>& fn) const {

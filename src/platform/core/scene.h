@@ -119,6 +119,9 @@ class Scene {
   void refreshLive(Component* c);
   void removeNow(GameObject* obj);
   void removeComponentNow(Component* c);
+  template <int Hook, class Call>
+  void dispatchHook(Call&& call);
+  void compactHookLists();
   GameObject* copyTree(const GameObject* original, Transform* parent);
   GameObject* findImpl(std::string_view nameOrPath, bool includeInactive) const;
 
@@ -128,6 +131,10 @@ class Scene {
   std::string path_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Ref<Component>> pendingStart_;
+  // Live components per frame hook (update, late update, fixed update, GUI), in the order they
+  // became live. Entries that stop being live, or turn out not to use the hook, are dropped
+  // after a pass or at the end of the frame, before anything is freed.
+  std::vector<Component*> hookLists_[4];
   struct PendingRemoval {
     double due;
     Ref<GameObject> object;
