@@ -1,0 +1,46 @@
+#include "platform/anim/system.h"
+
+#include <algorithm>
+
+#include "platform/anim/animation.h"
+#include "platform/core/reflect.h"
+
+namespace qv {
+
+void AnimationSystem::add(Animation* player) {
+  if (!player) return;
+  for (auto& p : players_)
+    if (p.get() == player) return;
+  players_.emplace_back(player);
+}
+
+void AnimationSystem::remove(Animation* player) {
+  std::erase_if(players_, [player](const Ref<Animation>& p) { return !p || p.get() == player; });
+}
+
+size_t AnimationSystem::playerCount() const {
+  return size_t(std::count_if(players_.begin(), players_.end(), [](const Ref<Animation>& p) { return p.valid(); }));
+}
+
+void AnimationSystem::stepAll(float dt, bool physics) {
+  // Stepping runs no game code, so the list cannot change underneath; players removed since
+  // they joined read as empty and are dropped here.
+  bool stale = false;
+  for (auto& ref : players_) {
+    Animation* p = ref.get();
+    if (!p) {
+      stale = true;
+      continue;
+    }
+    if (p->animatePhysics == physics) p->step(dt);
+  }
+  if (stale) std::erase_if(players_, [](const Ref<Animation>& p) { return !p; });
+}
+
+void AnimationSystem::lateUpdate(Engine& engine) { stepAll(engine.time().deltaTime, false); }
+
+void AnimationSystem::physicsStep(Engine&, float dt) { stepAll(dt, true); }
+
+void registerAnimTypes() { TypeRegistry::instance().add<Animation>(); }
+
+}  // namespace qv
