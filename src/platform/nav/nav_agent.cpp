@@ -1,0 +1,459 @@
+// NavMeshAgent and the crowd that moves the agents; NavSettings; registration.
+//
+// [SECTION] Crowd      capacity, placing and removing agents, destinations
+// [SECTION] Step       one frame: outside moves, parameters, the crowd, transforms, arrival
+// [SECTION] Component  NavMeshAgent's public operations
+// [SECTION] Settings   NavSettings, registration
+#include <DetourCommon.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/core/log.h"
+#include "platform/nav/nav_impl.h"
+
+namespace qv {
+
+namespace {
+
+/// Closer than this to the end of its path, an agent has arrived (with stoppingDistance 0).
+constexpr float kArriveDistance = 0.05f;
+/// Slowing down starts this many radii before the end (as the crowd does).
+constexpr float kBrakeRadii = 2.0f;
+/// A transform moved by more than this since the agent wrote it was moved from outside.
+constexpr float kTeleportDistance = 1e-3f;
+
+Vec3 toVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
+
+/// Length of the straight path from `from` through the crowd agent's corners; `toEnd` tells
+/// whether the last corner is the end of the whole path.
+float cornerLength(const dtCrowdAgent& ag, bool& toEnd) {
+  float len = 0.0f;
+  const float* prev = ag.npos;
+  for (int i = 0; i < ag.ncorners; ++i) {
+    len += dtVdist(prev, &ag.cornerVerts[i * 3]);
+    prev = &ag.cornerVerts[i * 3];
+  }
+  toEnd = ag.ncorners == 0 || (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END);
+  if (ag.ncorners == 0) len = dtVdist(ag.npos, ag.corridor.getTarget());
+  return len;
+}
+
+bool pending(unsigned char state) {
+  return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+}  // namespace
+
+// ============================================================================================
+// [SECTION] Crowd
+// ============================================================================================
+
+void NavWorld::Impl::makeCrowd(int capacity) {
+  crowd.reset(dtAllocCrowd());
+  crowdCapacity = 0;
+  // The largest radius bounds the crowd's neighbour grid and placement search.
+  float maxRadius = std::max(settings.agentRadius, 1.0f);
+  for (auto& r : agents)
+    if (NavMeshAgent* a = r.get()) maxRadius = std::max(maxRadius, a->radius);
+  if (!crowd || !crowd->init(capacity, maxRadius * 2.0f, mesh.get())) {
+    logError("navigation: could not set up the crowd for ", capacity, " agents");
+    crowd.reset();
+    return;
+  }
+  crowdCapacity = capacity;
+  crowd->getEditableFilter(0)->setIncludeFlags(nav::kWalkFlag);
+  crowd->getEditableFilter(0)->setExcludeFlags(0);
+  // Avoidance is the dear part of a crowd step. One coarse adaptive ring keeps 200 walkers
+  // well under a millisecond on a phone and still steers them around each other.
+  dtObstacleAvoidanceParams ap = *crowd->getObstacleAvoidanceParams(0);
+  ap.velBias = 0.5f;
+  ap.adaptiveDivs = 5;
+  ap.adaptiveRings = 2;
+  ap.adaptiveDepth = 1;
+  crowd->setObstacleAvoidanceParams(0, &ap);
+}
+
+void NavWorld::Impl::fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
+  std::memset(&p, 0, sizeof(p));
+  p.radius = std::max(0.01f, a.radius);
+  p.height = std::max(0.01f, a.height);
+  p.maxAcceleration = std::max(0.0f, a.acceleration);
+  p.maxSpeed = std::max(0.0f, a.speed);
+  p.collisionQueryRange = p.radius * 12.0f;
+  p.pathOptimizationRange = p.radius * 30.0f;
+  p.separationWeight = 2.0f;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                  DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+}
+
+bool NavWorld::Impl::place(NavMeshAgent& a, const Vec3& at) {
+  if (!crowd) return false;
+  NavHit hit;
+  if (!nearest(at, kAgentSnapDistance, hit)) {
+    if (!a.warnedOffMesh_) {
+      logWarning("NavMeshAgent on '", a.gameObject()->name(), "': no navigable point within ", kAgentSnapDistance,
+                 " units of (", at.x, ", ", at.y, ", ", at.z, "); it stays where it is");
+      a.warnedOffMesh_ = true;
+    }
+    return false;
+  }
+  dtCrowdAgentParams params;
+  fillParams(a, params);
+  int idx = crowd->addAgent(&hit.position.x, &params);
+  if (idx < 0) {
+    // Full: a crowd cannot grow in place, so make a bigger one and put everyone back.
+    std::vector<std::pair<NavMeshAgent*, Vec3>> back;
+    for (auto& r : agents)
+      if (NavMeshAgent* o = r.get(); o && o->crowdIndex_ >= 0) {
+        back.emplace_back(o, toVec(crowd->getAgent(o->crowdIndex_)->npos));
+        o->crowdIndex_ = -1;
+      }
+    makeCrowd(std::max(16, crowdCapacity * 2));
+    if (!crowd) return false;
+    for (auto& [o, p] : back) {
+      dtCrowdAgentParams op;
+      fillParams(*o, op);
+      o->crowdIndex_ = crowd->addAgent(&p.x, &op);
+      if (o->crowdIndex_ >= 0 && o->hasDestination_ && !o->arrived_) requestTarget(*o);
+    }
+    idx = crowd->addAgent(&hit.position.x, &params);
+    if (idx < 0) return false;
+  }
+  a.crowdIndex_ = idx;
+  a.lastParams_[0] = params.maxSpeed;
+  a.lastParams_[1] = params.maxAcceleration;
+  a.lastParams_[2] = params.radius;
+  a.lastParams_[3] = params.height;
+  a.stoppedApplied_ = false;
+  a.lastWritten_ = hit.position;
+  a.transform().setPosition(hit.position + Vec3(0, a.baseOffset, 0));
+  if (a.hasDestination_ && (!a.arrived_ || a.requestPending_)) requestTarget(a);
+  a.requestPending_ = false;
+  return true;
+}
+
+void NavWorld::Impl::unplace(NavMeshAgent& a) {
+  if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
+  a.crowdIndex_ = -1;
+  a.coasting_ = false;
+}
+
+bool NavWorld::Impl::requestTarget(NavMeshAgent& a) {
+  if (!crowd || a.crowdIndex_ < 0) return false;
+  a.arrived_ = false;
+  a.coasting_ = false;
+  Vec3 p;
+  dtPolyRef ref = 0;
+  if (!nearestInBox(a.destination_, kDestinationSearch, p, ref)) {
+    crowd->resetMoveTarget(a.crowdIndex_);
+    a.requestOk_ = false;
+    return false;
+  }
+  a.navTarget_ = p;
+  a.requestOk_ = crowd->requestMoveTarget(a.crowdIndex_, ref, &p.x);
+  a.stoppedApplied_ = false;
+  return a.requestOk_;
+}
+
+float NavWorld::Impl::remaining(const NavMeshAgent& a) const {
+  if (!a.hasDestination_ || a.arrived_) return 0.0f;
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  if (!crowd || a.crowdIndex_ < 0 || !a.requestOk_) return inf;
+  const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+  if (pending(ag->targetState) || ag->targetState == DT_CROWDAGENT_TARGET_FAILED) return inf;
+  if (a.coasting_) return distance(toVec(ag->npos), a.coastTarget_);
+  const dtPathCorridor& c = ag->corridor;
+  if (c.getPathCount() == 0) return distance(toVec(ag->npos), a.navTarget_);
+  constexpr int kMax = 64;
+  float pts[kMax * 3];
+  int n = 0;
+  query->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), pts, nullptr, nullptr, &n, kMax);
+  float len = 0.0f;
+  const float* prev = ag->npos;
+  for (int i = 0; i < n; ++i) {
+    len += dtVdist(prev, &pts[i * 3]);
+    prev = &pts[i * 3];
+  }
+  if (n == kMax) len += dtVdist(prev, c.getTarget());  // more corners than we read
+  return len;
+}
+
+// ============================================================================================
+// [SECTION] Step
+// ============================================================================================
+
+void NavWorld::Impl::step(float dt) {
+  // Forget agents whose components went without saying so.
+  std::erase_if(agents, [](const Ref<NavMeshAgent>& r) { return !r.valid(); });
+  if (!crowd) return;
+
+  for (auto& r : agents) {
+    NavMeshAgent& a = *r.get();
+    if (a.crowdIndex_ < 0) continue;
+    // Game code moved the object (a spawner, a script seating a walker): teleport.
+    const Vec3 feet = a.transform().position() - Vec3(0, a.baseOffset, 0);
+    if (distance(feet, a.lastWritten_) > kTeleportDistance) {
+      NavHit hit;
+      if (nearest(feet, kAgentSnapDistance, hit)) {
+        unplace(a);
+        place(a, feet);
+        if (a.crowdIndex_ < 0) continue;
+      } else {
+        a.lastWritten_ = feet;  // off the mesh: leave the object where it was put
+      }
+    }
+    // Fields changed by game code since the last frame.
+    dtCrowdAgentParams p;
+    fillParams(a, p);
+    if (p.maxSpeed != a.lastParams_[0] || p.maxAcceleration != a.lastParams_[1] || p.radius != a.lastParams_[2] ||
+        p.height != a.lastParams_[3]) {
+      crowd->updateAgentParameters(a.crowdIndex_, &p);
+      a.lastParams_[0] = p.maxSpeed;
+      a.lastParams_[1] = p.maxAcceleration;
+      a.lastParams_[2] = p.radius;
+      a.lastParams_[3] = p.height;
+    }
+    // Held: brake to a stop, keeping the destination for when it is let go.
+    if (a.isStopped && !a.stoppedApplied_) {
+      const float zero[3] = {0, 0, 0};
+      crowd->requestMoveVelocity(a.crowdIndex_, zero);
+      a.stoppedApplied_ = true;
+      a.coasting_ = false;
+    } else if (!a.isStopped && a.stoppedApplied_) {
+      a.stoppedApplied_ = false;
+      if (a.hasDestination_ && !a.arrived_) requestTarget(a);
+      else crowd->resetMoveTarget(a.crowdIndex_);
+    }
+    // Without braking, cover the last stretch at full speed in a straight line (the crowd
+    // itself always slows down there).
+    if (!a.autoBraking && !a.isStopped && !a.coasting_ && a.hasDestination_ && !a.arrived_) {
+      const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+      bool toEnd = false;
+      if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && cornerLength(*ag, toEnd) < kBrakeRadii * p.radius &&
+          toEnd) {
+        a.coastTarget_ = ag->ncorners > 0 ? toVec(&ag->cornerVerts[(ag->ncorners - 1) * 3])
+                                          : toVec(ag->corridor.getTarget());
+        const Vec3 dir = normalizeOrZero(a.coastTarget_ - toVec(ag->npos)) * p.maxSpeed;
+        crowd->requestMoveVelocity(a.crowdIndex_, &dir.x);
+        a.coasting_ = true;
+      }
+    }
+  }
+
+  if (dt > 0.0f) crowd->update(dt, nullptr);
+
+  for (auto& r : agents) {
+    NavMeshAgent& a = *r.get();
+    if (a.crowdIndex_ < 0) continue;
+    const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+    const Vec3 pos = toVec(ag->npos);
+    Transform& t = a.transform();
+    t.setPosition(pos + Vec3(0, a.baseOffset, 0));
+    a.lastWritten_ = pos;
+
+    // Face the way it walks, turning at most angularSpeed.
+    const Vec3 flat(ag->vel[0], 0.0f, ag->vel[2]);
+    if (dt > 0.0f && glm::dot(flat, flat) > 1e-4f && a.angularSpeed > 0.0f) {
+      const Quat want = lookRotation(flat);
+      const Quat now = t.rotation();
+      const float angle = angleBetween(now, want);
+      const float maxTurn = a.angularSpeed * dt;
+      t.setRotation(angle <= maxTurn ? want : slerp(now, want, maxTurn / angle));
+    }
+
+    // Arrival.
+    if (!a.hasDestination_ || a.arrived_ || a.isStopped) continue;
+    const float stopAt = std::max(a.stoppingDistance, kArriveDistance);
+    if (a.coasting_) {
+      const Vec3 toGoal = a.coastTarget_ - pos;
+      const float left = glm::length(Vec3(toGoal.x, 0.0f, toGoal.z));
+      const float frameStep = std::max(0.0f, a.speed) * dt;
+      if (left <= std::max(stopAt, frameStep) || glm::dot(toGoal, Vec3(ag->vel[0], 0, ag->vel[2])) <= 0.0f) {
+        crowd->resetMoveTarget(a.crowdIndex_);
+        a.arrived_ = true;
+        a.coasting_ = false;
+      }
+      continue;
+    }
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+    bool toEnd = false;
+    const float left = cornerLength(*ag, toEnd);
+    if (toEnd && left <= stopAt) {
+      crowd->resetMoveTarget(a.crowdIndex_);
+      a.arrived_ = true;
+    }
+  }
+}
+
+// ============================================================================================
+// [SECTION] Component
+// ============================================================================================
+
+void NavWorld::attach(NavMeshAgent* a) {
+  a->world_ = this;
+  impl_->agents.emplace_back(a);
+  if (impl_->crowd) impl_->place(*a, a->transform().position() - Vec3(0, a->baseOffset, 0));
+}
+
+void NavWorld::detach(NavMeshAgent* a) {
+  impl_->unplace(*a);
+  std::erase_if(impl_->agents, [a](const Ref<NavMeshAgent>& r) { return r.get() == a || !r.valid(); });
+  a->world_ = nullptr;
+}
+
+NavMeshAgent::~NavMeshAgent() {
+  if (world_) world_->detach(this);
+}
+
+void NavMeshAgent::describe(Describer& d) {
+  Component::describe(d);
+  d.field("speed", speed);
+  d.field("angularSpeed", angularSpeed);
+  d.field("acceleration", acceleration);
+  d.field("stoppingDistance", stoppingDistance);
+  d.field("radius", radius);
+  d.field("height", height);
+  d.field("baseOffset", baseOffset);
+  d.field("autoBraking", autoBraking);
+  d.field("isStopped", isStopped);
+  d.method("ResetPath", &NavMeshAgent::resetPath);
+}
+
+void NavMeshAgent::onEnable() {
+  Engine* engine = Engine::tryGet();
+  NavWorld* w = engine ? engine->module<NavWorld>() : nullptr;
+  if (!w) {
+    if (!warnedOffMesh_) {
+      logWarning("NavMeshAgent on '", gameObject()->name(), "': no navigation module; the agent stays still");
+      warnedOffMesh_ = true;
+    }
+    return;
+  }
+  if (world_ != w) {
+    if (world_) world_->detach(this);
+    w->attach(this);
+  }
+}
+
+void NavMeshAgent::onDisable() {
+  if (world_) world_->detach(this);
+  // A disabled agent forgets its path; enabling it again starts from where it stands.
+  hasDestination_ = false;
+  requestPending_ = false;
+  arrived_ = false;
+  coasting_ = false;
+}
+
+void NavMeshAgent::onDestroy() {
+  if (world_) world_->detach(this);
+}
+
+bool NavMeshAgent::setDestination(const Vec3& target) {
+  if (!std::isfinite(target.x + target.y + target.z)) {
+    logWarning("NavMeshAgent on '", gameObject()->name(), "': destination is not a finite point; ignored");
+    return false;
+  }
+  const Vec3 previous = destination_;
+  const bool had = hasDestination_;
+  destination_ = target;
+  hasDestination_ = true;
+  if (!world_ || crowdIndex_ < 0) {
+    requestPending_ = true;
+    return false;
+  }
+  // Scripts ask every frame; re-plan only when the point really moved. A far goal may drift
+  // more before the path is searched again (the path's end is re-aimed when it is near).
+  if (had && requestOk_) {
+    const float fromAgent = distance(transform().position(), target);
+    if (distance(previous, target) <= 0.1f + 0.05f * fromAgent) {
+      destination_ = previous;
+      return true;
+    }
+  }
+  return world_->impl_->requestTarget(*this);
+}
+
+Vec3 NavMeshAgent::destination() const { return hasDestination_ ? destination_ : transform().position(); }
+
+void NavMeshAgent::resetPath() {
+  hasDestination_ = false;
+  requestPending_ = false;
+  arrived_ = false;
+  coasting_ = false;
+  if (world_ && world_->impl_->crowd && crowdIndex_ >= 0) world_->impl_->crowd->resetMoveTarget(crowdIndex_);
+}
+
+float NavMeshAgent::remainingDistance() const {
+  if (!world_) return hasDestination_ ? std::numeric_limits<float>::infinity() : 0.0f;
+  return world_->impl_->remaining(*this);
+}
+
+bool NavMeshAgent::hasPath() const {
+  if (!world_ || crowdIndex_ < 0 || !hasDestination_ || arrived_ || !requestOk_) return false;
+  const dtCrowdAgent* ag = world_->impl_->crowd->getAgent(crowdIndex_);
+  return ag->targetState == DT_CROWDAGENT_TARGET_VALID || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY;
+}
+
+bool NavMeshAgent::pathPending() const {
+  if (!hasDestination_ || arrived_) return false;
+  if (!world_ || crowdIndex_ < 0) return requestPending_;
+  return pending(world_->impl_->crowd->getAgent(crowdIndex_)->targetState);
+}
+
+bool NavMeshAgent::isOnNavMesh() const { return world_ && crowdIndex_ >= 0; }
+
+Vec3 NavMeshAgent::velocity() const {
+  if (!isOnNavMesh()) return Vec3(0.0f);
+  return toVec(world_->impl_->crowd->getAgent(crowdIndex_)->vel);
+}
+
+bool NavMeshAgent::warp(const Vec3& position) {
+  if (!isOnNavMesh()) return false;
+  NavWorld::Impl& w = *world_->impl_;
+  NavHit hit;
+  if (!w.nearest(position, NavWorld::kAgentSnapDistance, hit)) return false;
+  w.unplace(*this);
+  return w.place(*this, hit.position);
+}
+
+// ============================================================================================
+// [SECTION] Settings
+// ============================================================================================
+
+void NavSettings::describe(Describer& d) {
+  Component::describe(d);
+  d.field("agentRadius", agentRadius);
+  d.field("agentHeight", agentHeight);
+  d.field("maxClimb", maxClimb);
+  d.field("maxSlope", maxSlope);
+  d.field("cellSize", cellSize);
+  d.field("cellHeight", cellHeight);
+  d.field("tileSize", tileSize);
+  d.field("layerMask", layerMask);
+}
+
+NavBuildSettings NavSettings::buildSettings() const {
+  NavBuildSettings s;
+  s.agentRadius = agentRadius;
+  s.agentHeight = agentHeight;
+  s.maxClimb = maxClimb;
+  s.maxSlope = maxSlope;
+  s.cellSize = cellSize;
+  s.cellHeight = cellHeight;
+  s.tileSize = tileSize;
+  return s;
+}
+
+void registerNavTypes() {
+  auto& reg = TypeRegistry::instance();
+  reg.add<NavMeshAgent>();
+  reg.add<NavSettings>();
+  reg.add<NavIgnore>();
+}
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+#pragma once
+// Inside the nav module only: the state behind NavWorld, shared by the world and agent files.
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/nav/navmesh_build.h"
+
+namespace qv {
+
+class Scene;
+
+namespace nav {
+struct QueryFree {
+  void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+struct CrowdFree {
+  void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+/// The walkable static geometry of a scene (see NavWorld for the rules), appended to `out`.
+void gatherSceneGeometry(const Scene& scene, int layerMask, NavGeometry& out);
+}  // namespace nav
+
+struct NavWorld::Impl {
+  NavWorldConfig config;
+  NavBuildSettings settings;
+  nav::NavMeshPtr mesh;
+  std::unique_ptr<dtNavMeshQuery, nav::QueryFree> query;
+  std::unique_ptr<dtCrowd, nav::CrowdFree> crowd;
+  int crowdCapacity = 0;
+  dtQueryFilter filter;
+  /// Enabled agents, placed on the mesh or waiting for one.
+  std::vector<Ref<NavMeshAgent>> agents;
+  bool fromCache = false;
+
+  // ---- mesh ----
+  void install(nav::NavMeshPtr newMesh, const NavBuildSettings& s);
+  void drop();
+  bool nearest(const Vec3& p, float maxDistance, NavHit& out, dtPolyRef* ref = nullptr) const;
+  /// Nearest polygon in a box of half size `half` (cheaper than the sphere test).
+  bool nearestInBox(const Vec3& p, float half, Vec3& outPoint, dtPolyRef& outRef) const;
+
+  // ---- agents (nav_agent.cpp) ----
+  void makeCrowd(int capacity);
+  /// Puts an attached agent on the mesh at the navigable point nearest `at`. False (logged
+  /// once per agent) when there is none.
+  bool place(NavMeshAgent& a, const Vec3& at);
+  void unplace(NavMeshAgent& a);
+  /// Sends the agent's destination to the crowd.
+  bool requestTarget(NavMeshAgent& a);
+  void fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
+  void step(float dt);
+  /// Length of the agent's path left (see NavMeshAgent::remainingDistance).
+  float remaining(const NavMeshAgent& a) const;
+};
+
+}  // namespace qv
