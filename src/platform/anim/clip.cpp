@@ -238,7 +238,9 @@ AnimationClipRef AnimationClip::parse(std::string_view text, const std::string& 
   try {
     root = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    return fail(std::string("not valid JSON: ") + e.what());
+    std::string what = e.what();
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);  // library's id
+    return fail("not valid JSON: " + what);
   }
   if (!root.is_object()) return fail("expected a clip object {\"curves\": [...]}");
 
