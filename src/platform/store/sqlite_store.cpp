@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -48,11 +50,42 @@ bool meansNotADatabase(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
+/// Looks at the raw bytes before SQLite does: SQLite deletes a write-ahead log it finds next to
+/// a file shorter than one page, and a moved-aside file must keep its companions. Returns true
+/// (with the reason) for a file that is certainly not a usable database.
+bool plainlyNotADatabase(const std::string& path, std::string* why) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;  // absent (created) or unopenable (reported)
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return false;
+  if (size == 0) {
+    const uintmax_t walSize = fs::exists(path + "-wal", ec) ? fs::file_size(path + "-wal", ec) : 0;
+    if (walSize == 0) return false;  // an empty file is an empty database
+    *why = "an empty file beside a leftover write-ahead log";
+    return true;
+  }
+  unsigned char header[100] = {};
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const size_t got = std::fread(header, 1, sizeof header, f);
+  std::fclose(f);
+  if (got < sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) {
+    *why = "not an SQLite file";
+    return true;
+  }
+  const unsigned pageSize = header[16] << 8 | header[17];
+  if (size < (pageSize == 1 ? 65536u : pageSize)) {
+    *why = "truncated to less than one page";
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
   std::string why;
-  OpenResult r = openFile(path_, &why);
+  OpenResult r = plainlyNotADatabase(path_, &why) ? OpenResult::NotAStore : openFile(path_, &why);
   if (r == OpenResult::NotAStore) {
     closeDb();
     if (moveAside()) {
@@ -93,8 +126,9 @@ SqliteStore::OpenResult SqliteStore::openFile(const std::string& file, std::stri
     return OpenResult::CannotOpen;
   }
   sqlite3_extended_result_codes(db_, 1);
-  // Another program holding the file briefly should not cost a write.
-  sqlite3_busy_timeout(db_, 200);
+  // Another program holding the file for a moment should not cost a write; longer waits would
+  // stall the frame that writes.
+  sqlite3_busy_timeout(db_, 20);
 
   // The file's first real read happens here: a foreign or damaged file shows up as NOTADB or
   // CORRUPT, or as a check result other than "ok".
