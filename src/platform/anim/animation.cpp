@@ -50,7 +50,9 @@ float AnimationState::normalizedTime() const {
   return 0.0f;
 }
 
-void AnimationState::setNormalizedTime(float t) { setTime(t * length()); }
+void AnimationState::setNormalizedTime(float t) {
+  setTime(t * length());
+}
 
 void AnimationState::setWeight(float w) {
   weight_ = std::isfinite(w) ? std::max(w, 0.0f) : 0.0f;
@@ -156,7 +158,8 @@ void Animation::onEnable() {
   AnimationSystem* system = engine ? engine->module<AnimationSystem>() : nullptr;
   if (!system) {
     if (!warnedNoSystem_)
-      logWarning("Animation on '", gameObject()->name(), "': no AnimationSystem module; the player does not animate");
+      logWarning("Animation on '", gameObject()->name(),
+                 "': no AnimationSystem module; the player does not animate");
     warnedNoSystem_ = true;
     return;
   }
@@ -293,8 +296,8 @@ bool Animation::crossFade(std::string_view name, float fadeLength, PlayMode mode
 bool Animation::canStartQueued(const AnimationState& s, PlayMode mode) const {
   for (auto& o : states_) {
     if (!o->enabled_ || !inScope(*o, s, mode)) continue;
-    const bool complete = o->finished_ || o->cycleDone_ ||
-                          (o->wrapMode_ == WrapMode::ClampForever && o->time_ >= o->length());
+    const bool complete =
+        o->finished_ || o->cycleDone_ || (o->wrapMode_ == WrapMode::ClampForever && o->time_ >= o->length());
     if (!complete) return false;
   }
   return true;
@@ -370,10 +373,16 @@ bool Animation::isPlaying(std::string_view name) const {
   return s && s->enabled_;
 }
 
-bool Animation::hasClip(std::string_view name) const { return find(name) != nullptr; }
+bool Animation::hasClip(std::string_view name) const {
+  return find(name) != nullptr;
+}
 
-AnimationState* Animation::state(std::string_view name) { return find(name); }
-const AnimationState* Animation::state(std::string_view name) const { return find(name); }
+AnimationState* Animation::state(std::string_view name) {
+  return find(name);
+}
+const AnimationState* Animation::state(std::string_view name) const {
+  return find(name);
+}
 
 const std::vector<std::unique_ptr<AnimationState>>& Animation::states() const {
   ensureStates();

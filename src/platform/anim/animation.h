@@ -259,7 +259,7 @@ class Animation : public Component {
     bool rotRefSet = false;
   };
   struct ClipBinding {
-    AnimationClipRef clip;  // held, so a replaced clip's address is never mistaken for it
+    AnimationClipRef clip;   // held, so a replaced clip's address is never mistaken for it
     std::vector<int> bones;  // per curve: index into bones_, or -1 when the bone is missing
   };
   struct Queued {

@@ -79,7 +79,8 @@ Vec3 sampleCurve(const Vec3Curve& c, Interpolation mode, float t) {
 Quat sampleCurve(const QuatCurve& c, Interpolation mode, float t) {
   // Keys are sign-aligned, so a normalised component-wise blend takes the short way; it is
   // close to slerp for the key spacings clips use and much cheaper.
-  Quat q = sampleImpl(c, mode, t, [](const Quat& a, const Quat& b, float s) { return a * (1.0f - s) + b * s; });
+  Quat q =
+      sampleImpl(c, mode, t, [](const Quat& a, const Quat& b, float s) { return a * (1.0f - s) + b * s; });
   float len = glm::length(q);
   return len > 1e-8f ? q / len : Quat(1, 0, 0, 0);
 }
@@ -152,9 +153,11 @@ void readKeyRow(const Json& row, size_t count, const std::string& where, float p
   if (!row.is_array() || row.size() != count + 1)
     throw ClipParseError{where, "expected a key of " + std::to_string(count + 1) + " numbers [t, ...]"};
   for (size_t k = 0; k <= count; ++k) {
-    if (!row[k].is_number()) throw ClipParseError{where, "expected a number at position " + std::to_string(k)};
+    if (!row[k].is_number())
+      throw ClipParseError{where, "expected a number at position " + std::to_string(k)};
     float v = row[k].get<float>();
-    if (!std::isfinite(v)) throw ClipParseError{where, "number out of range at position " + std::to_string(k)};
+    if (!std::isfinite(v))
+      throw ClipParseError{where, "number out of range at position " + std::to_string(k)};
     if (k == 0)
       t = v;
     else
@@ -303,7 +306,9 @@ AnimationClipRef AnimationClip::cached(const std::string& assetPath, std::string
   return clip;
 }
 
-void AnimationClip::clearCache() { clipCache().clear(); }
+void AnimationClip::clearCache() {
+  clipCache().clear();
+}
 
 // ---- Field codecs --------------------------------------------------------------------------
 

@@ -126,7 +126,8 @@ class AnimationClip {
   /// Builds a clip from the JSON text of a clip file. `source` names the text in messages
   /// (a file path) and gives the default name (its stem). Returns null and fills `error` with
   /// the source, the JSON location and the fault when the text is not a valid clip.
-  static AnimationClipRef parse(std::string_view text, const std::string& source, std::string* error = nullptr);
+  static AnimationClipRef parse(std::string_view text, const std::string& source,
+                                std::string* error = nullptr);
   /// Reads and parses an asset file (not cached). The clip remembers `assetPath`.
   static AnimationClipRef load(const std::string& assetPath, std::string* error = nullptr);
   /// Like load, but one clip per path for the run of the app (the field codecs use it). A

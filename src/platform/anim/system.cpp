@@ -19,7 +19,8 @@ void AnimationSystem::remove(Animation* player) {
 }
 
 size_t AnimationSystem::playerCount() const {
-  return size_t(std::count_if(players_.begin(), players_.end(), [](const Ref<Animation>& p) { return p.valid(); }));
+  return size_t(
+      std::count_if(players_.begin(), players_.end(), [](const Ref<Animation>& p) { return p.valid(); }));
 }
 
 void AnimationSystem::stepAll(float dt, bool physics) {
@@ -37,10 +38,16 @@ void AnimationSystem::stepAll(float dt, bool physics) {
   if (stale) std::erase_if(players_, [](const Ref<Animation>& p) { return !p; });
 }
 
-void AnimationSystem::lateUpdate(Engine& engine) { stepAll(engine.time().deltaTime, false); }
+void AnimationSystem::lateUpdate(Engine& engine) {
+  stepAll(engine.time().deltaTime, false);
+}
 
-void AnimationSystem::physicsStep(Engine&, float dt) { stepAll(dt, true); }
+void AnimationSystem::physicsStep(Engine&, float dt) {
+  stepAll(dt, true);
+}
 
-void registerAnimTypes() { TypeRegistry::instance().add<Animation>(); }
+void registerAnimTypes() {
+  TypeRegistry::instance().add<Animation>();
+}
 
 }  // namespace qv

@@ -49,8 +49,8 @@ TEST(AnimationClipFile, ReadsEveryPartOfTheFormat) {
   EXPECT_TRUE(leg.position.empty());
   Quat mid = sampleCurve(leg.rotation, leg.interpolation, 1.0f);
   EXPECT_NEAR(angleBetween(mid, angleAxis(30.0f, kRight)), 0.0f, 0.05f);
-  EXPECT_NEAR(angleBetween(sampleCurve(leg.rotation, leg.interpolation, 0.5f), angleAxis(15.0f, kRight)), 0.0f,
-              0.1f);
+  EXPECT_NEAR(angleBetween(sampleCurve(leg.rotation, leg.interpolation, 0.5f), angleAxis(15.0f, kRight)),
+              0.0f, 0.1f);
 
   // The named clip keeps its own name; Euler keys are the engine's Euler convention.
   AnimationClipRef bolt = AnimationClip::load(kDataDir + "/rifle_bolt.json", &error);

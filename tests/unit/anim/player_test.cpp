@@ -132,7 +132,7 @@ TEST_F(PlayerTest, WrapModesAfterTheEnd) {
     WrapMode wrap;
     bool playing;
     float normalized;
-    float x;  // sampled pose
+    float x;                                         // sampled pose
   } cases[] = {{WrapMode::Once, false, 0.0f, 2.0f},  // stopped; the last pose stays
                {WrapMode::Loop, true, 0.25f, 0.5f},
                {WrapMode::PingPong, true, 1.25f, 1.5f},  // on its way back
@@ -186,7 +186,8 @@ TEST_F(PlayerTest, AFinishedOnceClipIsSeenAboveNinetyPercentBeforeItStops) {
     for (int i = 0; i < 40; ++i) engine->frame(frameTime);
     EXPECT_EQ(cycle->ends, 1);
     ASSERT_FALSE(cycle->seen.empty());
-    for (size_t i = 1; i < cycle->seen.size(); ++i) EXPECT_GE(cycle->seen[i], cycle->seen[i - 1]);  // no rewind
+    for (size_t i = 1; i < cycle->seen.size(); ++i)
+      EXPECT_GE(cycle->seen[i], cycle->seen[i - 1]);  // no rewind
     EXPECT_FALSE(a->isPlaying("Bolt"));
     EXPECT_TRUE(a->isPlaying("Idle"));
     engine->scene().destroyImmediate(rifle);
