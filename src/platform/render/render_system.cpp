@@ -1,0 +1,906 @@
+// The renderer: gathering what to draw, culling, batching, the shadow map and GL submission.
+//
+// [SECTION] State            the module's GL objects and frame lists
+// [SECTION] Gathering        renderers of the scene with their world matrices and bounds
+// [SECTION] Culling          camera mask, per-layer distances, frustum
+// [SECTION] Batching         sort by material and mesh, instance data
+// [SECTION] Shadows          the sun's shadow map over the near part of the main view
+// [SECTION] Camera passes    clear, sky, opaque, lines, transparent, particles
+// [SECTION] Frame            render, gui, present, capture
+#include "platform/render/render_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/gl.h"
+#include "platform/render/light.h"
+#include "platform/render/particle_effect.h"
+#include "platform/render/render_settings.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shaders.h"
+
+namespace qv {
+
+// ============================================================================================
+// [SECTION] State
+// ============================================================================================
+
+namespace {
+
+constexpr int kInstanceFloats = 25;  // model matrix 16, normal matrix 9
+
+struct LitUniforms {
+  GLint viewProj, shadowMatrix, tiling, color, emission, tex, lit, camPos, ambient, hasSun, sunDir, sunColor,
+      shadows, receive, shadowStrength, shadowTexel, shadowDistance, shadowMap, spotCount, spotPos, spotDir,
+      spotColor, pointCount, pointPos, pointColor, fogMode, fogColor, fogParams;
+};
+
+// One drawable mesh renderer of this frame.
+struct Drawable {
+  MeshRenderer* renderer;
+  const Mesh* mesh;
+  Mat4 model;
+  glm::mat3 normal;
+  Bounds bounds;
+  int layer;
+  bool mirrored;
+  bool anyTransparent;
+};
+
+// One sub-mesh of one drawable seen by one camera.
+struct Item {
+  const Mesh* mesh;
+  uint32_t sub;
+  const Material* material;
+  uint32_t drawable;
+  float distance;
+  bool mirrored;
+  bool receive;
+};
+
+// Consecutive items drawn with one instanced call.
+struct Batch {
+  const Mesh* mesh;
+  uint32_t sub;
+  const Material* material;  // null in the shadow pass
+  bool mirrored;
+  bool receive;
+  uint32_t firstInstance;
+  uint32_t count;
+};
+
+struct ColorVertex {
+  Vec3 pos;
+  Vec2 uv;
+  Color color;
+};
+
+struct Plane {
+  Vec3 n;
+  float d;
+};
+using Frustum = std::array<Plane, 6>;
+
+Frustum frustumOf(const Mat4& m) {
+  auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+  Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+  Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  Frustum f;
+  for (int i = 0; i < 6; ++i) {
+    float len = glm::length(Vec3(p[i]));
+    f[size_t(i)] = {Vec3(p[i]) / std::max(len, 1e-12f), p[i].w / std::max(len, 1e-12f)};
+  }
+  return f;
+}
+
+bool boxInFrustum(const Frustum& f, const Bounds& b) {
+  for (const Plane& p : f) {
+    Vec3 v(p.n.x >= 0 ? b.max.x : b.min.x, p.n.y >= 0 ? b.max.y : b.min.y, p.n.z >= 0 ? b.max.z : b.min.z);
+    if (glm::dot(p.n, v) + p.d < 0) return false;
+  }
+  return true;
+}
+
+Bounds transformBounds(const Bounds& b, const Mat4& m) {
+  Vec3 c = Vec3(m * Vec4(b.center(), 1.0f));
+  Vec3 e = b.extents();
+  Vec3 we(std::fabs(m[0][0]) * e.x + std::fabs(m[1][0]) * e.y + std::fabs(m[2][0]) * e.z,
+          std::fabs(m[0][1]) * e.x + std::fabs(m[1][1]) * e.y + std::fabs(m[2][1]) * e.z,
+          std::fabs(m[0][2]) * e.x + std::fabs(m[1][2]) * e.y + std::fabs(m[2][2]) * e.z);
+  return {c - we, c + we};
+}
+
+void pushInstance(std::vector<float>& out, const Mat4& model, const glm::mat3& normal) {
+  const float* m = glm::value_ptr(model);
+  out.insert(out.end(), m, m + 16);
+  const float* n = glm::value_ptr(normal);
+  out.insert(out.end(), n, n + 9);
+}
+
+}  // namespace
+
+struct RenderSystem::Impl {
+  RenderConfig config;
+  std::unique_ptr<Window> window;
+  int width = 1280, height = 720;
+  Draw2D draw2d;
+  RenderStats stats;
+  bool submit = true;
+  bool keepFrame = false;
+  bool presented = false;  // present() ran since the last render()
+  std::vector<std::function<void(const RgbImage&)>> captureRequests;
+
+  struct DebugLine {
+    Vec3 a, b;
+    Color color;
+    double until;
+  };
+  std::vector<DebugLine> lines;
+  double now = 0.0;
+
+  // GL objects (made in the context of `glGeneration`).
+  uint64_t glGeneration = 0;
+  GLuint litProg = 0, shadowProg = 0, skyProg = 0, colorProg = 0;
+  LitUniforms lit{};
+  GLint shadowViewProj = -1;
+  GLint skyInvViewProj = -1, skyZenith = -1, skyHorizon = -1, skyGround = -1, skyFog = -1, skyFogColor = -1;
+  GLint colViewProj = -1, colTex = -1, colCamPos = -1, colFogMode = -1, colFogColor = -1, colFogParams = -1;
+  GLuint instanceVbo = 0, colorVao = 0, colorVbo = 0, emptyVao = 0;
+  GLuint shadowTex = 0, shadowFbo = 0;
+  GLuint keepFbo = 0, keepRbo = 0;
+  int keepW = 0, keepH = 0;
+  bool keptValid = false;
+
+  // Frame lists, kept between frames to reuse their memory.
+  std::vector<Drawable> drawables;
+  std::vector<uint8_t> visible;  // per drawable, for the camera being drawn
+  std::vector<Item> items;
+  std::vector<Batch> batches;
+  std::vector<float> instanceData;
+  std::vector<ColorVertex> colorVerts;
+
+  // Sun shadow of this frame.
+  bool shadowOn = false;
+  Mat4 shadowMatrix{1.0f};
+  float shadowDistance = 60.0f;
+  float shadowStrength = 0.8f;
+
+  bool glReady() const { return window && submit && gl::available(); }
+  void ensureGl();
+  void gather(Engine& engine);
+  void buildItems(const Camera& cam, const Mat4& viewProj, bool transparentPass);
+  void buildBatches(bool shadowPass);
+  void drawShadowMap(Camera* cam, const Light* sun, const SceneLook& look);
+  void drawCamera(Camera& cam, const SceneLook& look, const Light* sun, const std::vector<Light*>& lights,
+                  const std::vector<ParticleEffect*>& effects, const std::vector<LineRenderer*>& lineRenderers);
+  void submitBatches(bool shadowPass);
+  void setFog(GLint mode, GLint color, GLint params, const SceneLook& look);
+  void drawColorVerts(GLenum mode, const Texture* tex, bool additive);
+  void keepPresented();
+  RgbImage read(bool fromKept);
+};
+
+// ============================================================================================
+// [SECTION] GL set-up
+// ============================================================================================
+
+void RenderSystem::Impl::ensureGl() {
+  if (glGeneration == gl::generation() && litProg) return;
+  glGeneration = gl::generation();
+  litProg = gl::buildProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
+  shadowProg = gl::buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+  skyProg = gl::buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+  colorProg = gl::buildProgram("color", shaders::kColorVertex, shaders::kColorFragment);
+  auto u = [&](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
+  lit = {u(litProg, "uViewProj"),      u(litProg, "uShadowMatrix"),  u(litProg, "uTiling"),
+         u(litProg, "uColor"),         u(litProg, "uEmission"),      u(litProg, "uTex"),
+         u(litProg, "uLit"),           u(litProg, "uCamPos"),        u(litProg, "uAmbient"),
+         u(litProg, "uHasSun"),        u(litProg, "uSunDir"),        u(litProg, "uSunColor"),
+         u(litProg, "uShadows"),       u(litProg, "uReceive"),       u(litProg, "uShadowStrength"),
+         u(litProg, "uShadowTexel"),   u(litProg, "uShadowDistance"), u(litProg, "uShadowMap"),
+         u(litProg, "uSpotCount"),     u(litProg, "uSpotPos"),       u(litProg, "uSpotDir"),
+         u(litProg, "uSpotColor"),     u(litProg, "uPointCount"),    u(litProg, "uPointPos"),
+         u(litProg, "uPointColor"),    u(litProg, "uFogMode"),       u(litProg, "uFogColor"),
+         u(litProg, "uFogParams")};
+  shadowViewProj = u(shadowProg, "uViewProj");
+  skyInvViewProj = u(skyProg, "uInvViewProj");
+  skyZenith = u(skyProg, "uZenith");
+  skyHorizon = u(skyProg, "uHorizon");
+  skyGround = u(skyProg, "uGround");
+  skyFog = u(skyProg, "uFog");
+  skyFogColor = u(skyProg, "uFogColor");
+  colViewProj = u(colorProg, "uViewProj");
+  colTex = u(colorProg, "uTex");
+  colCamPos = u(colorProg, "uCamPos");
+  colFogMode = u(colorProg, "uFogMode");
+  colFogColor = u(colorProg, "uFogColor");
+  colFogParams = u(colorProg, "uFogParams");
+
+  glGenBuffers(1, &instanceVbo);
+  glGenVertexArrays(1, &emptyVao);
+  glGenVertexArrays(1, &colorVao);
+  glGenBuffers(1, &colorVbo);
+  glBindVertexArray(colorVao);
+  glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
+  const GLsizei stride = sizeof(ColorVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, pos)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+  glBindVertexArray(0);
+
+  int size = std::clamp(config.shadowMapSize, 256, 8192);
+  glGenTextures(1, &shadowTex);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    logWarning("shadow map framebuffer is incomplete: sun shadows are off");
+    glDeleteFramebuffers(1, &shadowFbo);
+    shadowFbo = 0;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  keepFbo = keepRbo = 0;
+  keptValid = false;
+  gl::checkErrors("render set-up");
+}
+
+// ============================================================================================
+// [SECTION] Gathering
+// ============================================================================================
+
+void RenderSystem::Impl::gather(Engine& engine) {
+  drawables.clear();
+  for (MeshRenderer* r : engine.scene().findObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled() || !r->mesh || r->mesh->indices().empty()) continue;
+    Drawable d;
+    d.renderer = r;
+    d.mesh = r->mesh.get();
+    d.model = r->transform().localToWorld();
+    glm::mat3 m3(d.model);
+    float det = glm::determinant(m3);
+    if (std::fabs(det) < 1e-12f) continue;  // squashed flat: nothing to see
+    d.normal = glm::transpose(glm::inverse(m3));
+    d.mirrored = det < 0;
+    d.bounds = transformBounds(d.mesh->bounds(), d.model);
+    d.layer = r->gameObject()->layer();
+    d.anyTransparent = false;
+    for (size_t s = 0; s < d.mesh->subMeshes().size(); ++s)
+      if (r->materialFor(s).transparent) d.anyTransparent = true;
+    drawables.push_back(d);
+  }
+}
+
+// ============================================================================================
+// [SECTION] Culling
+// ============================================================================================
+
+void RenderSystem::Impl::buildItems(const Camera& cam, const Mat4& viewProj, bool transparentPass) {
+  items.clear();
+  Vec3 eye = cam.transform().position();
+  if (!transparentPass) {
+    // What this camera sees is decided once, before the opaque pass, and counted there.
+    Frustum f = frustumOf(viewProj);
+    visible.assign(drawables.size(), 0);
+    for (size_t i = 0; i < drawables.size(); ++i) {
+      const Drawable& d = drawables[i];
+      bool seen = cam.drawsLayer(d.layer);
+      float limit = cam.layerCullDistance(d.layer);
+      if (seen && limit > 0 && distance(eye, d.bounds.center()) > limit) seen = false;
+      if (seen && !boxInFrustum(f, d.bounds)) seen = false;
+      visible[i] = seen;
+      ++(seen ? stats.visibleRenderers : stats.culledRenderers);
+    }
+  }
+  for (uint32_t i = 0; i < drawables.size(); ++i) {
+    if (!visible[i]) continue;
+    const Drawable& d = drawables[i];
+    if (transparentPass && !d.anyTransparent) continue;
+    const auto& subs = d.mesh->subMeshes();
+    for (uint32_t s = 0; s < subs.size(); ++s) {
+      const Material& m = d.renderer->materialFor(s);
+      if (m.transparent != transparentPass) continue;
+      items.push_back({d.mesh, s, &m, i, distance(eye, d.bounds.center()), d.mirrored, d.renderer->receiveShadows});
+    }
+  }
+}
+
+// ============================================================================================
+// [SECTION] Batching
+// ============================================================================================
+
+void RenderSystem::Impl::buildBatches(bool shadowPass) {
+  batches.clear();
+  instanceData.clear();
+  for (const Item& it : items) {
+    const Drawable& d = drawables[it.drawable];
+    bool same = !batches.empty() && batches.back().mesh == it.mesh && batches.back().sub == it.sub &&
+                batches.back().material == it.material && batches.back().mirrored == it.mirrored &&
+                batches.back().receive == it.receive;
+    if (!same) batches.push_back({it.mesh, it.sub, it.material, it.mirrored, it.receive,
+                                  uint32_t(instanceData.size() / kInstanceFloats), 0});
+    pushInstance(instanceData, d.model, d.normal);
+    ++batches.back().count;
+  }
+  for (const Batch& b : batches) {
+    stats.instances += int(b.count);
+    stats.triangles += int64_t(b.mesh->subMeshes()[b.sub].indexCount / 3) * b.count;
+    if (shadowPass) ++stats.shadowDrawCalls;
+    else ++stats.sceneDrawCalls;
+  }
+}
+
+void RenderSystem::Impl::submitBatches(bool shadowPass) {
+  if (batches.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(float)), instanceData.data(),
+               GL_STREAM_DRAW);
+  const Material* boundMaterial = nullptr;
+  int frontCw = -1;
+  bool cullOn = true;
+  glEnable(GL_CULL_FACE);
+  for (const Batch& b : batches) {
+    GLuint vao = b.mesh->glVertexArray();
+    if (!vao) continue;
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    size_t base = size_t(b.firstInstance) * kInstanceFloats * sizeof(float);
+    for (int c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(GLuint(4 + c));
+      glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + size_t(c) * 4 * sizeof(float)));
+      glVertexAttribDivisor(GLuint(4 + c), 1);
+    }
+    for (int c = 0; c < 3; ++c) {
+      glEnableVertexAttribArray(GLuint(8 + c));
+      glVertexAttribPointer(GLuint(8 + c), 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + (16 + size_t(c) * 3) * sizeof(float)));
+      glVertexAttribDivisor(GLuint(8 + c), 1);
+    }
+    // Triangles are clockwise from outside; a mirrored matrix turns them round.
+    int wantCw = b.mirrored ? 0 : 1;
+    if (wantCw != frontCw) {
+      glFrontFace(wantCw ? GL_CW : GL_CCW);
+      frontCw = wantCw;
+    }
+    if (!shadowPass && b.material != boundMaterial) {
+      const Material& m = *b.material;
+      glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
+      glUniform3f(lit.emission, m.emission.r, m.emission.g, m.emission.b);
+      glUniform1i(lit.lit, m.lit ? 1 : 0);
+      glUniform2f(lit.tiling, m.tiling.x, m.tiling.y);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, (m.texture ? m.texture.get() : Texture::white())->glName());
+      bool wantCull = !m.doubleSided;
+      if (wantCull != cullOn) {
+        if (wantCull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        cullOn = wantCull;
+      }
+      boundMaterial = b.material;
+    }
+    if (!shadowPass) glUniform1i(lit.receive, b.receive ? 1 : 0);
+    const SubMesh& s = b.mesh->subMeshes()[b.sub];
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(s.indexCount), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(size_t(s.firstIndex) * sizeof(uint32_t)), GLsizei(b.count));
+  }
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+}
+
+// ============================================================================================
+// [SECTION] Shadows
+// ============================================================================================
+
+void RenderSystem::Impl::drawShadowMap(Camera* cam, const Light* sun, const SceneLook& look) {
+  shadowOn = false;
+  if (!cam || !sun || !sun->shadows || sun->shadowStrength <= 0) return;
+  float n = std::max(1e-3f, cam->nearClipPlane);
+  float far = std::min(std::max(n * 2, look.shadowDistance), cam->farClipPlane);
+  if (far <= n) return;
+  shadowDistance = far;
+  shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
+  // Bounding sphere of the near slice of the view: its size does not change as the camera
+  // turns, so the shadow's texels stay the same size and do not swim.
+  Vec3 corners[8];
+  int k = 0;
+  for (float d : {n, far})
+    for (float vx : {0.0f, 1.0f})
+      for (float vy : {0.0f, 1.0f}) corners[k++] = cam->viewportToWorldPoint({vx, vy, d});
+  Vec3 centre(0.0f);
+  for (auto& c : corners) centre += c / 8.0f;
+  float radius = 0;
+  for (auto& c : corners) radius = std::max(radius, distance(c, centre));
+  radius = std::ceil(radius);
+  Quat lightRot = lookRotation(sun->transform().forward(), std::fabs(sun->transform().forward().y) > 0.99f ? kForward : kUp);
+  Mat4 lightView = glm::mat4_cast(glm::inverse(lightRot));
+  Vec3 lc = Vec3(lightView * Vec4(centre, 1.0f));
+  int size = std::clamp(config.shadowMapSize, 256, 8192);
+  float texel = 2.0f * radius / float(size);
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  // Casters up to a few hundred metres toward the sun still throw shadows into the slice.
+  float back = std::max(200.0f, radius * 2);
+  Mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - radius - back,
+                              lc.z + radius);
+  Mat4 lightVP = proj * lightView;
+  Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  shadowMatrix = bias * lightVP;
+
+  items.clear();
+  Frustum f = frustumOf(lightVP);
+  for (uint32_t i = 0; i < drawables.size(); ++i) {
+    const Drawable& d = drawables[i];
+    if (!d.renderer->castShadows || !boxInFrustum(f, d.bounds)) continue;
+    const auto& subs = d.mesh->subMeshes();
+    for (uint32_t s = 0; s < subs.size(); ++s) {
+      if (d.renderer->materialFor(s).transparent) continue;
+      items.push_back({d.mesh, s, nullptr, i, 0.0f, d.mirrored, false});
+    }
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.mesh, a.sub, a.mirrored) < std::tie(b.mesh, b.sub, b.mirrored);
+  });
+  buildBatches(true);
+  shadowOn = true;
+  if (!glReady() || !shadowFbo) {
+    shadowOn = glReady() ? false : shadowOn;
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, size, size);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glUseProgram(shadowProg);
+  glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(lightVP));
+  submitBatches(true);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// ============================================================================================
+// [SECTION] Camera passes
+// ============================================================================================
+
+void RenderSystem::Impl::setFog(GLint mode, GLint color, GLint params, const SceneLook& look) {
+  glUniform1i(mode, look.fog ? int(look.fogMode) : -1);
+  glUniform3f(color, look.fogColor.r, look.fogColor.g, look.fogColor.b);
+  glUniform3f(params, look.fogDensity, look.fogStart, look.fogEnd);
+}
+
+void RenderSystem::Impl::drawColorVerts(GLenum mode, const Texture* tex, bool additive) {
+  if (colorVerts.empty()) return;
+  ++stats.otherDrawCalls;
+  if (!glReady()) return;
+  glBindTexture(GL_TEXTURE_2D, (tex ? tex : Texture::white())->glName());
+  if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(colorVao);
+  glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colorVerts.size() * sizeof(ColorVertex)), colorVerts.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(mode, 0, GLsizei(colorVerts.size()));
+  glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Light* sun,
+                                    const std::vector<Light*>& lights, const std::vector<ParticleEffect*>& effects,
+                                    const std::vector<LineRenderer*>& lineRenderers) {
+  Vec4 pr = cam.pixelRect();
+  int vx = int(std::lround(pr.x)), vy = int(std::lround(pr.y));
+  int vw = int(std::lround(pr.x + pr.z)) - vx, vh = int(std::lround(pr.y + pr.w)) - vy;
+  if (vw <= 0 || vh <= 0) return;
+  ++stats.cameras;
+  Mat4 view = cam.worldToCameraMatrix();
+  Mat4 proj = cam.projectionMatrix();
+  Mat4 viewProj = proj * view;
+  Vec3 eye = cam.transform().position();
+  bool gl = glReady();
+
+  if (gl) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (cam.clearFlags) {
+      case CameraClearFlags::SolidColor:
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClearFlags::Skybox:
+      case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
+      case CameraClearFlags::Nothing: break;
+    }
+  }
+  if (cam.clearFlags == CameraClearFlags::Skybox) {
+    ++stats.otherDrawCalls;
+    if (gl) {
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(skyProg);
+      Mat4 rotOnly = Mat4(glm::mat3(view));
+      Mat4 inv = glm::inverse(proj * rotOnly);
+      glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform3f(skyZenith, look.skyZenithColor.r, look.skyZenithColor.g, look.skyZenithColor.b);
+      glUniform3f(skyHorizon, look.skyHorizonColor.r, look.skyHorizonColor.g, look.skyHorizonColor.b);
+      glUniform3f(skyGround, look.skyGroundColor.r, look.skyGroundColor.g, look.skyGroundColor.b);
+      glUniform1i(skyFog, look.fog ? 1 : 0);
+      glUniform3f(skyFogColor, look.fogColor.r, look.fogColor.g, look.fogColor.b);
+      glBindVertexArray(emptyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindVertexArray(0);
+      glDepthMask(GL_TRUE);
+    }
+  }
+
+  // Opaque meshes: grouped by material, then mesh, so each group is one instanced draw.
+  buildItems(cam, viewProj, false);
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return std::tie(a.material, a.mesh, a.sub, a.mirrored, a.receive) <
+           std::tie(b.material, b.mesh, b.sub, b.mirrored, b.receive);
+  });
+  buildBatches(false);
+  if (gl) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glUseProgram(litProg);
+    glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform3f(lit.camPos, eye.x, eye.y, eye.z);
+    glUniform3f(lit.ambient, look.ambientColor.r, look.ambientColor.g, look.ambientColor.b);
+    glUniform1i(lit.tex, 0);
+    glUniform1i(lit.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(lit.hasSun, sun ? 1 : 0);
+    if (sun) {
+      Vec3 d = sun->transform().forward();
+      float k = std::clamp(sun->intensity, 0.0f, 8.0f);
+      glUniform3f(lit.sunDir, d.x, d.y, d.z);
+      glUniform3f(lit.sunColor, sun->color.r * k, sun->color.g * k, sun->color.b * k);
+    }
+    glUniform1i(lit.shadows, shadowOn ? 1 : 0);
+    glUniform1f(lit.shadowStrength, shadowStrength);
+    glUniform1f(lit.shadowTexel, 1.0f / float(std::clamp(config.shadowMapSize, 256, 8192)));
+    glUniform1f(lit.shadowDistance, shadowDistance);
+    setFog(lit.fogMode, lit.fogColor, lit.fogParams, look);
+    // The spot and point lights nearest to this camera.
+    std::vector<const Light*> spots, points;
+    for (const Light* l : lights) {
+      if (l->type == LightType::Spot) spots.push_back(l);
+      else if (l->type == LightType::Point) points.push_back(l);
+    }
+    auto nearest = [&](std::vector<const Light*>& v, size_t n) {
+      std::sort(v.begin(), v.end(), [&](const Light* a, const Light* b) {
+        return distance(eye, a->transform().position()) - a->range < distance(eye, b->transform().position()) - b->range;
+      });
+      if (v.size() > n) v.resize(n);
+    };
+    nearest(spots, Light::kMaxSpotLights);
+    nearest(points, Light::kMaxPointLights);
+    float pos[16], dir[16], col[12];
+    for (size_t i = 0; i < spots.size(); ++i) {
+      Vec3 p = spots[i]->transform().position(), f = spots[i]->transform().forward();
+      float k = std::clamp(spots[i]->intensity, 0.0f, 8.0f);
+      float half = std::clamp(spots[i]->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad;
+      float* pp = &pos[i * 4];
+      pp[0] = p.x, pp[1] = p.y, pp[2] = p.z, pp[3] = std::max(0.01f, spots[i]->range);
+      float* dd = &dir[i * 4];
+      dd[0] = f.x, dd[1] = f.y, dd[2] = f.z, dd[3] = std::cos(half);
+      float* cc = &col[i * 3];
+      cc[0] = spots[i]->color.r * k, cc[1] = spots[i]->color.g * k, cc[2] = spots[i]->color.b * k;
+    }
+    glUniform1i(lit.spotCount, int(spots.size()));
+    if (!spots.empty()) {
+      glUniform4fv(lit.spotPos, GLsizei(spots.size()), pos);
+      glUniform4fv(lit.spotDir, GLsizei(spots.size()), dir);
+      glUniform3fv(lit.spotColor, GLsizei(spots.size()), col);
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+      Vec3 p = points[i]->transform().position();
+      float k = std::clamp(points[i]->intensity, 0.0f, 8.0f);
+      float* pp = &pos[i * 4];
+      pp[0] = p.x, pp[1] = p.y, pp[2] = p.z, pp[3] = std::max(0.01f, points[i]->range);
+      float* cc = &col[i * 3];
+      cc[0] = points[i]->color.r * k, cc[1] = points[i]->color.g * k, cc[2] = points[i]->color.b * k;
+    }
+    glUniform1i(lit.pointCount, int(points.size()));
+    if (!points.empty()) {
+      glUniform4fv(lit.pointPos, GLsizei(points.size()), pos);
+      glUniform3fv(lit.pointColor, GLsizei(points.size()), col);
+    }
+    submitBatches(false);
+  }
+
+  // Lines: LineRenderers of this camera's layers and the debug lines.
+  colorVerts.clear();
+  for (LineRenderer* lr : lineRenderers) {
+    if (!cam.drawsLayer(lr->gameObject()->layer()) || lr->positions.size() < 2) continue;
+    Mat4 m = lr->useWorldSpace ? Mat4(1.0f) : lr->transform().localToWorld();
+    for (size_t i = 0; i + 1 < lr->positions.size(); ++i) {
+      colorVerts.push_back({Vec3(m * Vec4(lr->positions[i], 1.0f)), {0, 0}, lr->color});
+      colorVerts.push_back({Vec3(m * Vec4(lr->positions[i + 1], 1.0f)), {0, 0}, lr->color});
+    }
+  }
+  for (const DebugLine& l : lines) {
+    colorVerts.push_back({l.a, {0, 0}, l.color});
+    colorVerts.push_back({l.b, {0, 0}, l.color});
+  }
+  if (gl && (!colorVerts.empty() || !effects.empty())) {
+    glUseProgram(colorProg);
+    glUniformMatrix4fv(colViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(colCamPos, eye.x, eye.y, eye.z);
+    glUniform1i(colTex, 0);
+    setFog(colFogMode, colFogColor, colFogParams, look);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+  }
+  drawColorVerts(GL_LINES, nullptr, false);
+
+  // Transparent meshes, far to near.
+  buildItems(cam, viewProj, true);
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  buildBatches(false);
+  if (gl && !batches.empty()) {
+    glUseProgram(litProg);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    submitBatches(false);
+    glDepthMask(GL_TRUE);
+  }
+
+  // Particles: camera-facing quads, one draw per texture and blend mode.
+  if (!effects.empty()) {
+    Vec3 right = cam.transform().right(), up = cam.transform().up();
+    if (gl) {
+      glUseProgram(colorProg);
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+    }
+    for (size_t i = 0; i < effects.size();) {
+      const Texture* tex = effects[i]->texture.get();
+      bool additive = effects[i]->additive;
+      colorVerts.clear();
+      for (; i < effects.size() && effects[i]->texture.get() == tex && effects[i]->additive == additive; ++i) {
+        const ParticleEffect& e = *effects[i];
+        if (!cam.drawsLayer(e.gameObject()->layer())) continue;
+        for (const auto& p : e.particles()) {
+          float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
+          float s = lerpUnclamped(e.startSize, e.endSize, t) * 0.5f;
+          Color c{lerpUnclamped(e.startColor.r, e.endColor.r, t), lerpUnclamped(e.startColor.g, e.endColor.g, t),
+                  lerpUnclamped(e.startColor.b, e.endColor.b, t), lerpUnclamped(e.startColor.a, e.endColor.a, t)};
+          Vec3 a = p.position - right * s - up * s, b = p.position + right * s - up * s;
+          Vec3 cc = p.position + right * s + up * s, d = p.position - right * s + up * s;
+          colorVerts.insert(colorVerts.end(), {{a, {0, 1}, c}, {b, {1, 1}, c}, {cc, {1, 0}, c},
+                                               {a, {0, 1}, c}, {cc, {1, 0}, c}, {d, {0, 0}, c}});
+        }
+      }
+      drawColorVerts(GL_TRIANGLES, tex, additive);
+    }
+  }
+  if (gl) {
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+  }
+}
+
+// ============================================================================================
+// [SECTION] Frame
+// ============================================================================================
+
+RenderSystem::RenderSystem(RenderConfig config) : impl_(std::make_unique<Impl>()) {
+  impl_->config = config;
+  impl_->width = std::max(1, config.window.width);
+  impl_->height = std::max(1, config.window.height);
+  if (!config.headless) {
+    std::string error;
+    impl_->window = Window::open(config.window, &error);
+    if (!impl_->window) logError("render: ", error, "; running without a screen (nothing is drawn)");
+  }
+  impl_->draw2d.setGlEnabled(impl_->window != nullptr);
+}
+
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem* RenderSystem::get() {
+  Engine* e = Engine::tryGet();
+  return e ? e->module<RenderSystem>() : nullptr;
+}
+
+bool RenderSystem::headless() const { return !impl_->window; }
+Window* RenderSystem::window() const { return impl_->window.get(); }
+int RenderSystem::screenWidth() const { return impl_->window ? impl_->window->width() : impl_->width; }
+int RenderSystem::screenHeight() const { return impl_->window ? impl_->window->height() : impl_->height; }
+
+void RenderSystem::setScreenSize(int width, int height) {
+  if (impl_->window) impl_->window->setSize(width, height);
+  impl_->width = std::max(1, width);
+  impl_->height = std::max(1, height);
+}
+
+Draw2D& RenderSystem::draw2d() { return impl_->draw2d; }
+const RenderStats& RenderSystem::stats() const { return impl_->stats; }
+void RenderSystem::setSubmit(bool on) { impl_->submit = on; }
+void RenderSystem::keepPresentedFrame(bool on) { impl_->keepFrame = on; }
+void RenderSystem::captureAtPresent(std::function<void(const RgbImage&)> fn) {
+  if (fn) impl_->captureRequests.push_back(std::move(fn));
+}
+
+void RenderSystem::debugLine(const Vec3& a, const Vec3& b, const Color& color, float seconds) {
+  impl_->lines.push_back({a, b, color, impl_->now + double(std::max(0.0f, seconds))});
+}
+size_t RenderSystem::debugLineCount() const { return impl_->lines.size(); }
+
+void debugLine(const Vec3& a, const Vec3& b, const Color& color, float seconds) {
+  if (auto* rs = RenderSystem::get()) rs->debugLine(a, b, color, seconds);
+}
+
+void RenderSystem::render(Engine& engine) {
+  Impl& m = *impl_;
+  m.stats = {};
+  m.presented = false;
+  m.keptValid = false;
+  m.now = engine.time().realtimeSinceStartup;
+  if (m.window && gl::available()) m.ensureGl();
+
+  SceneLook look = RenderSettings::current();
+  std::vector<Light*> lights;
+  const Light* sun = nullptr;
+  for (Light* l : engine.scene().findObjectsOfType<Light>()) {
+    if (!l->enabled() || l->intensity <= 0) continue;
+    if (l->type == LightType::Directional) {
+      if (!sun) sun = l;
+    } else {
+      lights.push_back(l);
+    }
+  }
+  std::vector<ParticleEffect*> effects;
+  for (ParticleEffect* e : engine.scene().findObjectsOfType<ParticleEffect>())
+    if (e->enabled() && !e->particles().empty()) effects.push_back(e);
+  std::stable_sort(effects.begin(), effects.end(), [](const ParticleEffect* a, const ParticleEffect* b) {
+    return std::tie(a->additive, a->texture) < std::tie(b->additive, b->texture);
+  });
+  std::vector<LineRenderer*> lineRenderers;
+  for (LineRenderer* l : engine.scene().findObjectsOfType<LineRenderer>())
+    if (l->enabled()) lineRenderers.push_back(l);
+
+  m.gather(engine);
+  std::vector<Camera*> cams = Camera::drawOrder();
+  // The shadow follows the main view; without one, the first camera that draws a background.
+  Camera* shadowCam = Camera::main();
+  if (!shadowCam || std::find(cams.begin(), cams.end(), shadowCam) == cams.end()) {
+    shadowCam = nullptr;
+    for (Camera* c : cams)
+      if (c->clearFlags == CameraClearFlags::Skybox || c->clearFlags == CameraClearFlags::SolidColor) {
+        shadowCam = c;
+        break;
+      }
+  }
+  m.drawShadowMap(shadowCam, sun, look);
+  for (Camera* c : cams) m.drawCamera(*c, look, sun, lights, effects, lineRenderers);
+  if (m.glReady()) gl::checkErrors("render");
+
+  // Lines of this frame only (duration 0) have now been drawn once.
+  std::erase_if(m.lines, [&](const Impl::DebugLine& l) { return l.until <= m.now; });
+}
+
+void RenderSystem::beginGui(Engine&) { impl_->draw2d.begin(screenWidth(), screenHeight()); }
+
+RgbImage RenderSystem::Impl::read(bool fromKept) {
+  RgbImage img;
+  if (!window || !gl::available()) return img;
+  int w = window->width(), h = window->height();
+  if (fromKept && (!keptValid || keepW != w || keepH != h)) return img;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fromKept ? keepFbo : 0);
+  std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  img.width = w;
+  img.height = h;
+  img.rgb.resize(size_t(w) * size_t(h) * 3);
+  // GL rows start at the bottom; the image's at the top.
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = &rgba[size_t(h - 1 - y) * size_t(w) * 4];
+    uint8_t* dst = &img.rgb[size_t(y) * size_t(w) * 3];
+    for (int x = 0; x < w; ++x) {
+      dst[x * 3 + 0] = src[x * 4 + 0];
+      dst[x * 3 + 1] = src[x * 4 + 1];
+      dst[x * 3 + 2] = src[x * 4 + 2];
+    }
+  }
+  return img;
+}
+
+void RenderSystem::Impl::keepPresented() {
+  int w = window->width(), h = window->height();
+  if (!keepFbo || keepW != w || keepH != h) {
+    if (keepFbo) {
+      glDeleteFramebuffers(1, &keepFbo);
+      glDeleteRenderbuffers(1, &keepRbo);
+    }
+    glGenFramebuffers(1, &keepFbo);
+    glGenRenderbuffers(1, &keepRbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, keepRbo);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, keepFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, keepRbo);
+    keepW = w;
+    keepH = h;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keepFbo);
+  glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  keptValid = true;
+}
+
+RgbImage RenderSystem::readFrame() {
+  Impl& m = *impl_;
+  // After the swap a double-buffered window's back buffer holds nothing useful.
+  bool afterSwap = m.presented && m.window && !m.window->keepsFrameAfterSwap();
+  if (afterSwap) {
+    if (m.keptValid) return m.read(true);
+    logWarning("captureScreen after present: the window does not keep the presented frame; turn on "
+               "RenderSystem::keepPresentedFrame or use captureAtPresent");
+  }
+  return m.read(false);
+}
+
+void RenderSystem::present(Engine&) {
+  Impl& m = *impl_;
+  if (m.window && gl::available()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m.draw2d.flush();
+  m.stats.draw2dCalls = m.draw2d.drawCalls();
+  if (!m.window) {
+    m.captureRequests.clear();
+    m.presented = true;
+    return;
+  }
+  if (!m.captureRequests.empty()) {
+    RgbImage img = m.read(false);
+    auto requests = std::move(m.captureRequests);
+    m.captureRequests.clear();
+    for (auto& fn : requests) fn(img);
+  }
+  if (m.keepFrame && !m.window->keepsFrameAfterSwap()) m.keepPresented();
+  m.window->swap();
+  m.presented = true;
+}
+
+void RenderSystem::sceneUnloading(Engine&) { impl_->lines.clear(); }
+
+}  // namespace qv

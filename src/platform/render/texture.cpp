@@ -1,0 +1,160 @@
+#include "platform/render/texture.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "platform/core/assets.h"
+#include "platform/core/log.h"
+#include "platform/render/gl.h"
+
+namespace qv {
+
+namespace {
+std::map<std::string, TextureRef, std::less<>>& cache() {
+  static std::map<std::string, TextureRef, std::less<>> c;
+  return c;
+}
+}  // namespace
+
+Texture::Texture(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap)
+    : filter_(filter), wrap_(wrap) {
+  reset(width, height, rgba);
+}
+
+Texture::~Texture() {
+  if (glName_ && glGeneration_ == gl::generation()) glDeleteTextures(1, &glName_);
+}
+
+void Texture::reset(int width, int height, const uint8_t* rgba) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
+  if (rgba) std::memcpy(pixels_.data(), rgba, pixels_.size());
+  dirty_ = true;
+}
+
+void Texture::update(int x, int y, int w, int h, const uint8_t* rgba) {
+  if (!rgba) return;
+  int x0 = std::max(0, x), y0 = std::max(0, y);
+  int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int row = y0; row < y1; ++row) {
+    const uint8_t* src = rgba + (size_t(row - y) * size_t(w) + size_t(x0 - x)) * 4;
+    std::memcpy(&pixels_[(size_t(row) * size_t(width_) + size_t(x0)) * 4], src, size_t(x1 - x0) * 4);
+  }
+  dirty_ = true;
+}
+
+Color Texture::pixel(int x, int y) const {
+  x = std::clamp(x, 0, width_ - 1);
+  y = std::clamp(y, 0, height_ - 1);
+  const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture::setFilter(TextureFilter f) {
+  if (f != filter_) samplingDirty_ = true;
+  filter_ = f;
+}
+void Texture::setWrap(TextureWrap w) {
+  if (w != wrap_) samplingDirty_ = true;
+  wrap_ = w;
+}
+
+std::shared_ptr<Texture> Texture::load(const std::string& assetPath, std::string* error) {
+  std::string why;
+  auto bytes = readAssetBytes(assetPath, &why);
+  if (!bytes) {
+    if (error) *error = "texture '" + assetPath + "' cannot be read: " + why;
+    return nullptr;
+  }
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &channels, 4);
+  if (!data) {
+    if (error) *error = "texture '" + assetPath + "' is not a PNG or JPG image: " + stbi_failure_reason();
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture>(w, h, data);
+  stbi_image_free(data);
+  t->path_ = assetPath;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::cached(const std::string& assetPath, std::string* error) {
+  auto& c = cache();
+  if (auto it = c.find(assetPath); it != c.end()) return it->second;
+  auto t = load(assetPath, error);
+  if (t) c[assetPath] = t;
+  return t;
+}
+
+void Texture::clearCache() { cache().clear(); }
+
+Texture* Texture::white() {
+  static const uint8_t kWhite[4] = {255, 255, 255, 255};
+  static Texture t(1, 1, kWhite, TextureFilter::Nearest);
+  return &t;
+}
+
+void Texture::applySampling() const {
+  GLint minF = filter_ == TextureFilter::Nearest  ? GL_NEAREST
+               : filter_ == TextureFilter::Linear ? GL_LINEAR
+                                                  : GL_LINEAR_MIPMAP_LINEAR;
+  GLint magF = filter_ == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+  GLint wrap = wrap_ == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magF);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  samplingDirty_ = false;
+}
+
+unsigned Texture::glName() const {
+  if (!gl::available()) return 0;
+  if (glGeneration_ != gl::generation()) {
+    glName_ = 0;  // made in a context that is gone
+    dirty_ = true;
+  }
+  if (!glName_) {
+    glGenTextures(1, &glName_);
+    glGeneration_ = gl::generation();
+    dirty_ = samplingDirty_ = true;
+  }
+  if (dirty_ || samplingDirty_) {
+    glBindTexture(GL_TEXTURE_2D, glName_);
+    if (dirty_) {
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      // Rows go up top row first, so uv v = 0 samples the top of the image.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+      dirty_ = false;
+      samplingDirty_ = true;
+    }
+    if (samplingDirty_) {
+      if (filter_ == TextureFilter::Mipmap) glGenerateMipmap(GL_TEXTURE_2D);
+      applySampling();
+    }
+  }
+  return glName_;
+}
+
+void FieldCodec<TextureRef>::read(const Json& j, TextureRef& v, ReadContext&) {
+  if (j.is_null()) {
+    v.reset();
+    return;
+  }
+  if (!j.is_string()) throw FieldError("expected a texture path (text) or null");
+  std::string error;
+  v = Texture::cached(j.get<std::string>(), &error);
+  if (!v) throw FieldError(error);
+}
+
+Json FieldCodec<TextureRef>::write(const TextureRef& v, WriteContext&) {
+  if (!v) return nullptr;
+  if (v->path().empty()) return nullptr;  // made in code: nothing a file could name
+  return v->path();
+}
+
+}  // namespace qv

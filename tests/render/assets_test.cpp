@@ -1,0 +1,80 @@
+// Textures and materials as scene fields: paths, inline values and their errors.
+#include <gtest/gtest.h>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/texture.h"
+
+using namespace qv;
+
+namespace {
+struct NoRefs : ReadContext {
+  GameObject* resolveObject(const Json&) override { return nullptr; }
+  void defer(std::function<void()> fn) override { fn(); }
+};
+}  // namespace
+
+TEST(TextureData, UpdateClipsToTheImageAndKeepsRowsTopFirst) {
+  std::vector<uint8_t> red(4 * 4 * 4, 0);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+  Texture t(3, 2);
+  t.update(1, 1, 4, 4, red.data());  // hangs over the bottom-right edge
+  EXPECT_EQ(t.pixel(0, 0), Color::clear());
+  EXPECT_EQ(t.pixel(1, 1), Color::red());
+  EXPECT_EQ(t.pixel(2, 1), Color::red());
+  EXPECT_EQ(t.pixel(1, 0), Color::clear());
+  t.update(-10, -10, 2, 2, red.data());  // wholly outside: nothing
+  EXPECT_EQ(t.pixel(0, 0), Color::clear());
+  EXPECT_EQ(t.glName(), 0u) << "no GL context: no upload";
+}
+
+TEST(TextureField, MissingOrWrongValuesAreErrorsNamingTheFile) {
+  NoRefs ctx;
+  TextureRef t;
+  EXPECT_NO_THROW(FieldCodec<TextureRef>::read(nullptr, t, ctx));
+  EXPECT_FALSE(t);
+  try {
+    FieldCodec<TextureRef>::read("textures/none-such.png", t, ctx);
+    FAIL() << "a missing texture must not load";
+  } catch (const FieldError& e) {
+    EXPECT_NE(std::string(e.what()).find("textures/none-such.png"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(FieldCodec<TextureRef>::read(42, t, ctx), FieldError);
+}
+
+TEST(MaterialField, InlineObjectsPathsAndErrors) {
+  NoRefs ctx;
+  MaterialRef m;
+  FieldCodec<MaterialRef>::read(Json::parse(R"({"color": "#ff000080", "lit": false, "transparent": true,
+                                                "tiling": [4, 2]})"),
+                                m, ctx);
+  ASSERT_TRUE(m);
+  EXPECT_NEAR(m->color.a, 128 / 255.0f, 1e-3f);
+  EXPECT_FALSE(m->lit);
+  EXPECT_TRUE(m->transparent);
+  EXPECT_EQ(m->tiling, Vec2(4, 2));
+  try {
+    FieldCodec<MaterialRef>::read(Json::parse(R"({"colour": [1, 0, 0]})"), m, ctx);
+    FAIL();
+  } catch (const FieldError& e) {
+    EXPECT_NE(std::string(e.what()).find("colour"), std::string::npos) << e.what();
+  }
+  try {
+    FieldCodec<MaterialRef>::read("materials/none-such.mat.json", m, ctx);
+    FAIL();
+  } catch (const FieldError& e) {
+    EXPECT_NE(std::string(e.what()).find("materials/none-such.mat.json"), std::string::npos) << e.what();
+  }
+}
+
+TEST(MeshField, NamesRoundTrip) {
+  NoRefs ctx;
+  MeshRef m;
+  FieldCodec<MeshRef>::read("builtin:capsule", m, ctx);
+  ASSERT_TRUE(m);
+  struct NoOut : WriteContext {
+    Json encodeObject(const GameObject*) override { return nullptr; }
+  } out;
+  EXPECT_EQ(FieldCodec<MeshRef>::write(m, out), "builtin:capsule");
+  EXPECT_THROW(FieldCodec<MeshRef>::read("builtin:teapot", m, ctx), FieldError);
+}
