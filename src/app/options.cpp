@@ -26,6 +26,7 @@ bool parseNumber(const std::string& s, T& out) {
 std::string usageText() {
   return "usage: quorvex [options]\n"
          "  --scene N              start at build index N (0..23) instead of the menu\n"
+         "  --scene-file FILE      start in a scene file (path under assets/), e.g. scenes/test_range.json\n"
          "  --headless             run offscreen with no window and a fixed frame time\n"
          "  --frames N             exit with status 0 after N frames\n"
          "  --frame-time S         fixed frame time in seconds for headless runs (default 0.016667)\n"
@@ -69,6 +70,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.scene = n;
+    } else if (a == "--scene-file") {
+      if (!(v = need(i, a))) return std::nullopt;
+      o.sceneFile = *v;
     } else if (a == "--frames") {
       if (!(v = need(i, a))) return std::nullopt;
       long n = 0;

@@ -14,6 +14,7 @@ struct Capture {
 
 struct Options {
   std::optional<int> scene;       ///< --scene N: start at build index N instead of the menu
+  std::string sceneFile;          ///< --scene-file FILE: start in this scene file (under assets/)
   bool headless = false;          ///< --headless: offscreen, no window, fixed frame time
   std::optional<long> frames;     ///< --frames N: exit with status 0 after N frames
   float frameTime = 1.0f / 60.0f; ///< --frame-time S: the fixed frame time of headless runs

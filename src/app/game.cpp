@@ -1,0 +1,130 @@
+#include "app/game.h"
+
+#include <cstdlib>
+
+#include "game/register.h"
+#include "platform/anim/system.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/virtual_backend.h"
+#include "platform/core/assets.h"
+#include "platform/core/loader.h"
+#include "platform/core/log.h"
+#include "platform/core/reflect.h"
+#include "platform/input/input.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_system.h"
+#include "platform/services/config.h"
+#include "platform/services/services.h"
+#include "platform/store/memory_store.h"
+#include "platform/store/prefs.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store_module.h"
+#include "platform/ui/ui_system.h"
+
+#ifndef QV_ASSET_DIR
+#define QV_ASSET_DIR "assets"
+#endif
+
+namespace qv::app {
+
+std::string defaultAssetRoot() {
+  if (const char* env = std::getenv("QUORVEX_ASSETS")) return env;
+  return QV_ASSET_DIR;
+}
+
+void registerAllTypes() {
+  registerPhysicsTypes();
+  registerNavTypes();
+  registerAnimTypes();
+  registerInputTypes();
+  registerAudioTypes();
+  registerRenderTypes();
+  registerUiTypes();
+  game::registerGameTypes();
+}
+
+namespace {
+std::string& startScene() {
+  static std::string s;
+  return s;
+}
+}  // namespace
+
+std::string startSceneFile() { return startScene(); }
+
+void loadBuildTable(Engine& engine) {
+  const std::string file = "scenes/build.json";
+  std::string err;
+  auto text = readAsset(file, &err);
+  if (!text) throw SceneLoadError(file + ": cannot read the scene table (" + err + ")");
+  Json doc;
+  try {
+    doc = Json::parse(*text);
+  } catch (const Json::parse_error& e) {
+    throw SceneLoadError(file + ": not valid JSON: " + e.what());
+  }
+  auto scenes = doc.find("scenes");
+  if (!doc.is_object() || scenes == doc.end() || !scenes->is_object())
+    throw SceneLoadError(file + ": /scenes: expected {\"<build index>\": \"scenes/<file>.json\"}");
+  for (auto& [key, value] : scenes->items()) {
+    int index = -1;
+    try {
+      index = std::stoi(key);
+    } catch (...) {
+    }
+    if (index < 0 || index > 23 || std::to_string(index) != key)
+      throw SceneLoadError(file + ": /scenes/" + key + ": expected a build index 0..23");
+    if (!value.is_string()) throw SceneLoadError(file + ": /scenes/" + key + ": expected a scene file path");
+    engine.setBuildScene(index, value.get<std::string>());
+  }
+  if (auto s = doc.find("start"); s != doc.end()) {
+    if (!s->is_string()) throw SceneLoadError(file + ": /start: expected a scene file path");
+    startScene() = s->get<std::string>();
+  }
+}
+
+Game::Game(const GameConfig& config) : config_(config) {
+  EngineConfig ec;
+  ec.headless = config.headless;
+  ec.fixedFrameTime = config.frameTime;
+  ec.seed = config.seed;
+  ec.assetRoot = config.assetRoot.empty() ? defaultAssetRoot() : config.assetRoot;
+  engine_ = std::make_unique<Engine>(ec);
+  registerAllTypes();
+
+  if (!config.dataDir.empty()) services::setDataDir(config.dataDir);
+  if (config.memoryStore)
+    Prefs::install(std::make_unique<MemoryStore>());
+  else
+    Prefs::install(std::make_unique<SqliteStore>(services::dataPath("prefs.sqlite")));
+  Config::load("config.json");
+
+  // Input first: every later module and component reads this frame's input.
+  auto* input = engine_->addModule<InputSystem>(!config.headless);
+  engine_->addModule<PhysicsWorld>();
+  engine_->addModule<NavWorld>();
+  engine_->addModule<AnimationSystem>();
+  if (config.recordAudio)
+    engine_->addModule<AudioSystem>(std::make_unique<RecordingAudioBackend>());
+  else
+    engine_->addModule<AudioSystem>();
+  RenderConfig rc;
+  rc.headless = !config.window;
+  rc.window.width = config.screenWidth;
+  rc.window.height = config.screenHeight;
+  rc.window.fullscreen = config.fullscreen;
+  rc.window.vsync = !config.headless;
+  auto* render = engine_->addModule<RenderSystem>(rc);
+  input->setScreenSize(render->screenWidth(), render->screenHeight());
+  engine_->addModule<UISystem>();
+  engine_->addModule<StoreModule>();
+  loadBuildTable(*engine_);
+}
+
+Game::~Game() {
+  engine_.reset();
+  Prefs::install(nullptr);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,148 @@
+// Quorvex: boot, the command line and the main loop.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "app/game.h"
+#include "app/options.h"
+#include "platform/core/loader.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
+#include "platform/render/capture.h"
+#include "platform/render/render_system.h"
+#include "platform/services/services.h"
+
+#ifndef QV_VERSION
+#define QV_VERSION "0.0.0"
+#endif
+
+using namespace qv;
+
+namespace {
+
+int runGame(const app::Options& opt) {
+  if (!opt.logFile.empty() && !setLogFile(opt.logFile)) {
+    std::fprintf(stderr, "quorvex: cannot write the log file '%s'\n", opt.logFile.c_str());
+    return 2;
+  }
+  if (opt.headless && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+  app::GameConfig gc;
+  gc.headless = opt.headless;
+  gc.window = true;  // headless runs draw offscreen, so captures show the real frame
+  gc.frameTime = opt.frameTime;
+  gc.seed = opt.seed;
+  gc.screenWidth = opt.screenWidth;
+  gc.screenHeight = opt.screenHeight;
+  gc.fullscreen = opt.fullscreen;
+  gc.assetRoot = opt.assetRoot;
+  gc.dataDir = opt.dataDir;
+  app::Game game(gc);
+  Engine& engine = game.engine();
+  auto* input = engine.module<InputSystem>();
+  auto* render = engine.module<RenderSystem>();
+
+  if (!opt.inputFile.empty()) {
+    std::filesystem::path in(opt.inputFile);
+    input->play(loadInputScript(std::filesystem::absolute(in).string()));
+  }
+
+  // Captures are taken from the finished frame at present.
+  std::map<long, std::string> captures;
+  for (auto& c : opt.captures) {
+    std::filesystem::path p(c.file);
+    captures[c.frame] = p.is_absolute() ? p.string() : services::dataPath(c.file);
+  }
+
+  if (opt.scene) {
+    if (!engine.buildScenes().count(*opt.scene)) {
+      std::fprintf(stderr, "quorvex: no scene has build index %d\n", *opt.scene);
+      return 1;
+    }
+    engine.loadSceneNow(*opt.scene);
+  } else if (!opt.sceneFile.empty()) {
+    engine.loadSceneFileNow(opt.sceneFile, -1);
+  } else if (engine.buildScenes().count(0)) {
+    engine.loadSceneNow(0);
+  } else {
+    engine.loadSceneFileNow(app::startSceneFile(), -1);
+  }
+
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  long frame = 0;
+  while (!engine.quitRequested()) {
+    if (engine.suspendedNow()) {
+      // In the background: keep reading events so the return is seen; no frames, no clock.
+      input->pumpEvents(engine);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      last = Clock::now();
+      continue;
+    }
+    ++frame;
+    if (auto it = captures.find(frame); it != captures.end() && render) {
+      std::string path = it->second;
+      render->captureAtPresent([path](const RgbImage& img) {
+        if (img.width == 0)
+          logWarning("capture: nothing drawn to write to ", path);
+        else if (!writePng(path, img))
+          logWarning("capture: cannot write ", path);
+        else
+          logInfo("capture: wrote ", path);
+      });
+    }
+    if (opt.headless) {
+      engine.frame(opt.frameTime);
+    } else {
+      auto now = Clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      engine.frame(dt);
+      int fps = engine.time().targetFrameRate;
+      if (fps > 0) {
+        auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        std::this_thread::sleep_until(next);
+      }
+    }
+    if (opt.frames && frame >= *opt.frames) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opt = app::parseOptions(args, error);
+  if (!opt) {
+    std::fprintf(stderr, "quorvex: %s\n%s", error.c_str(), app::usageText().c_str());
+    return 2;
+  }
+  if (opt->help) {
+    std::fputs(app::usageText().c_str(), stdout);
+    return 0;
+  }
+  if (opt->version) {
+    std::printf("quorvex %s\n", QV_VERSION);
+    return 0;
+  }
+  try {
+    return runGame(*opt);
+  } catch (const SceneLoadError& e) {
+    std::fprintf(stderr, "quorvex: %s\n", e.what());
+    return 1;
+  } catch (const InputScriptError& e) {
+    std::fprintf(stderr, "quorvex: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quorvex: %s\n", e.what());
+    return 1;
+  }
+}

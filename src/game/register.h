@@ -1,0 +1,5 @@
+#pragma once
+/// Registers every component type of the game, subsystem by subsystem.
+namespace qv::game {
+void registerGameTypes();
+}
