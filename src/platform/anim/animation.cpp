@@ -239,7 +239,7 @@ void Animation::stopOthers(const AnimationState& keep, PlayMode mode, float fade
     if (fadeLength > 0.0f && o->enabled_ && o->weight_ > 0.0f) {
       o->fading_ = true;
       o->fadeTarget_ = 0.0f;
-      o->fadeRate_ = o->weight_ / fadeLength;
+      o->fadeRate_ = 1.0f / fadeLength;
       o->stopAfterFade_ = true;
     } else {
       o->stopPlayback();
@@ -287,8 +287,10 @@ bool Animation::crossFade(std::string_view name, float fadeLength, PlayMode mode
   }
   s->stopAfterFade_ = false;
   s->fadeTarget_ = 1.0f;
-  s->fadeRate_ = std::fabs(1.0f - s->weight_) / fadeLength;
-  s->fading_ = s->fadeRate_ > 0.0f;
+  // A fixed rate, not "whatever is left over fadeLength": game code that cross-fades every
+  // frame (walkers switching between run and idle) must still finish the fade on time.
+  s->fadeRate_ = 1.0f / fadeLength;
+  s->fading_ = s->weight_ != 1.0f;
   stopOthers(*s, mode, fadeLength);
   return true;
 }

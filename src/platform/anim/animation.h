@@ -106,7 +106,8 @@ class AnimationState {
   float weight() const { return weight_; }
   void setWeight(float w);
   /// True while the state plays. Switching it off pauses the state where it is (time and
-  /// weight kept); switching it on resumes it without stopping any other state.
+  /// weight kept); switching it on resumes it without stopping any other state (it shows only
+  /// with a weight above 0).
   bool enabled() const { return enabled_; }
   void setEnabled(bool on) { enabled_ = on; }
   /// Starts as the clip's wrap mode.
@@ -188,9 +189,10 @@ class Animation : public Component {
   bool play(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
   /// Like play, but always from the beginning.
   bool playFromStart(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
-  /// Fades `name` in to weight 1 and the others of its layer (or all others) out to 0 over
-  /// `fadeLength` seconds of the player's time; faded-out states stop. A state that is not
-  /// playing starts from its beginning at weight 0. `fadeLength` <= 0 is play(name, mode).
+  /// Fades `name` in to weight 1 and the others of its layer (or all others) out to 0, each
+  /// weight moving 1 / `fadeLength` per second of the player's time, so a full fade takes
+  /// `fadeLength` seconds however often it is requested; faded-out states stop. A state that
+  /// is not playing starts from its beginning at weight 0. `fadeLength` <= 0 is play(name, mode).
   bool crossFade(std::string_view name, float fadeLength = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
   /// Plays `name` from its beginning once what it would stop has finished (CompleteOthers) or
   /// at once (PlayNow). With nothing to wait for it starts at once. Queued requests start in

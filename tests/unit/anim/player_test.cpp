@@ -111,6 +111,29 @@ TEST_F(PlayerTest, CrossFadeStopAllFadesOutEveryLayer) {
   EXPECT_TRUE(anim->isPlaying("A"));
 }
 
+/// Switches between two clips by cross-fading every frame, as walkers do.
+class Walker : public Component {
+  QV_COMPONENT(Walker)
+ public:
+  void onUpdate() override { getComponent<Animation>()->crossFade(running ? "Run" : "Idle", 0.3f); }
+  bool running = false;
+};
+
+TEST_F(PlayerTest, CrossFadeRequestedEveryFrameFinishesInItsLength) {
+  anim->addClip(pose("Idle", Vec3(0, 0, 0), 0.0f));
+  anim->addClip(pose("Run", Vec3(3, 0, 0), 0.0f));
+  auto* walker = rig->addComponent<Walker>();
+  engine->runFrames(30);
+  ASSERT_TRUE(anim->isPlaying("Idle"));
+  walker->running = true;
+  engine->runFrames(9);  // 0.15 s: halfway
+  EXPECT_NEAR(anim->state("Run")->weight(), 0.5f, 1e-3f);
+  engine->runFrames(10);  // 0.3 s and a frame
+  EXPECT_FALSE(anim->isPlaying("Idle"));
+  EXPECT_FLOAT_EQ(anim->state("Run")->weight(), 1.0f);
+  EXPECT_NEAR(boltPos().x, 3.0f, 1e-5f);
+}
+
 // ---- Time ------------------------------------------------------------------------------------
 
 TEST_F(PlayerTest, NormalizedTimeOfATwoSecondClipIsHalfAtOneSecond) {
