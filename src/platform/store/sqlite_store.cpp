@@ -81,6 +81,12 @@ bool plainlyNotADatabase(const std::string& path, std::string* why) {
   return false;
 }
 
+/// Binds `key` as parameter 1. An empty view may carry no pointer, which SQLite would bind as
+/// NULL rather than as the empty key.
+void bindKey(sqlite3_stmt* st, std::string_view key) {
+  sqlite3_bind_text(st, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
 }  // namespace
 
 SqliteStore::SqliteStore(std::string path) : path_(std::move(path)) {
@@ -248,7 +254,7 @@ std::optional<PrefValue> SqliteStore::read(std::string_view key) const {
   if (!readStmt_) return std::nullopt;
   sqlite3_reset(readStmt_);
   // Keys are bound as parameters, never spliced into the SQL text.
-  sqlite3_bind_text(readStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  bindKey(readStmt_, key);
   const int rc = sqlite3_step(readStmt_);
   std::optional<PrefValue> out;
   if (rc == SQLITE_ROW) {
@@ -282,7 +288,7 @@ bool SqliteStore::write(std::string_view key, const PrefValue& value) {
   }
   sqlite3_reset(writeStmt_);
   sqlite3_clear_bindings(writeStmt_);  // the two unused value columns stay NULL
-  sqlite3_bind_text(writeStmt_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  bindKey(writeStmt_, key);
   sqlite3_bind_int(writeStmt_, 2, static_cast<int>(prefTypeOf(value)));
   if (auto* i = std::get_if<int32_t>(&value)) {
     sqlite3_bind_int64(writeStmt_, 3, *i);
@@ -290,7 +296,7 @@ bool SqliteStore::write(std::string_view key, const PrefValue& value) {
     sqlite3_bind_double(writeStmt_, 4, *f);
   } else {
     const std::string& t = std::get<std::string>(value);
-    sqlite3_bind_text(writeStmt_, 5, t.data(), static_cast<int>(t.size()), SQLITE_STATIC);
+    sqlite3_bind_text(writeStmt_, 5, t.c_str(), static_cast<int>(t.size()), SQLITE_STATIC);
   }
   const int rc = sqlite3_step(writeStmt_);
   sqlite3_reset(writeStmt_);

@@ -4,8 +4,8 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "platform/core/log.h"
 #include "platform/store/sqlite_store.h"
@@ -102,6 +102,16 @@ void makeEmptyWithLeftoverLog(const std::string& f) {
   test::writeFile(f + "-wal", std::string(4096, 'w'));
 }
 
+/// "<file>.corrupt-YYYYMMDD-HHMMSS".
+bool isMovedAsideName(const std::string& name, const std::string& file) {
+  const std::string prefix = file + ".corrupt-";
+  if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 15) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (i - prefix.size() == 8 ? name[i] != '-' : !std::isdigit(static_cast<unsigned char>(name[i])))
+      return false;
+  return true;
+}
+
 class UnreadableStoreFile : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(UnreadableStoreFile, IsMovedAsideAndTheStoreStartsEmpty) {
@@ -115,8 +125,7 @@ TEST_P(UnreadableStoreFile, IsMovedAsideAndTheStoreStartsEmpty) {
     QuietLog log;
     SqliteStore s(file);
     EXPECT_TRUE(s.persistent());
-    EXPECT_TRUE(std::regex_match(s.movedAsideTo(), std::regex(".*/prefs\\.sqlite\\.corrupt-\\d{8}-\\d{6}")))
-        << s.movedAsideTo();
+    EXPECT_TRUE(isMovedAsideName(s.movedAsideTo(), file)) << s.movedAsideTo();
     EXPECT_EQ(log.capture.count("moved it to " + s.movedAsideTo()), 1) << log.capture.text();
     // Nothing is lost: the moved file keeps every byte.
     EXPECT_EQ(test::readFile(s.movedAsideTo()), original);

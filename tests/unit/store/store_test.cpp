@@ -73,6 +73,7 @@ TYPED_TEST(StoreContract, KeysAreCaseSensitiveAndLiteral) {
   for (size_t i = 0; i < std::size(keys); ++i)
     EXPECT_EQ(s.getInt(keys[i]), static_cast<int32_t>(i + 1)) << keys[i];
   EXPECT_FALSE(s.hasKey("level"));
+  EXPECT_EQ(s.getInt(std::string_view()), static_cast<int32_t>(std::size(keys) - 2)) << "the empty key";
 }
 
 // A read with another type than the key holds gets that type's default; nothing converts.
