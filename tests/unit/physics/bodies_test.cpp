@@ -1,0 +1,115 @@
+// Rigid bodies: forces for one step, gravity, poses written back, transforms followed.
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+using namespace qv;
+using qv::testing::PhysicsFixture;
+
+namespace {
+
+struct ForceCase {
+  const char* name;
+  ForceMode mode;
+  float mass;
+  float step;        // physics step length, s (bullet time shrinks it)
+  float expectedDv;  // velocity change along x after the step, units/s
+};
+
+class Forces : public ::testing::TestWithParam<ForceCase>, public PhysicsFixture {};
+
+TEST_P(Forces, VelocityChangesByTheModesRuleForOneStepOnly) {
+  const auto& p = GetParam();
+  engine().time().fixedDeltaTime = p.step;
+  Rigidbody* rb = ball("b", Vec3(0.0f), 0.5f);
+  rb->mass = p.mass;
+  world().step(p.step);  // the body exists and rests
+  rb->addForce(Vec3(3000, 0, 0), p.mode);
+  world().step(p.step);
+  EXPECT_NEAR(rb->velocity().x, p.expectedDv, 1e-3f * std::max(1.0f, p.expectedDv));
+  EXPECT_NEAR(rb->velocity().y, 0.0f, 1e-5f);
+  // A continuous force is gone after its step; the velocity stays.
+  world().step(p.step);
+  EXPECT_NEAR(rb->velocity().x, p.expectedDv, 1e-3f * std::max(1.0f, p.expectedDv));
+  EXPECT_NEAR(rb->transform().position().x, 2 * p.step * p.expectedDv, 1e-3f * std::max(1.0f, p.expectedDv));
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Forces,
+                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 1.0f, 0.02f, 60.0f},
+                                           ForceCase{"ForceShortStep", ForceMode::Force, 1.0f, 0.005f, 15.0f},
+                                           ForceCase{"ForceHeavy", ForceMode::Force, 4.0f, 0.02f, 15.0f},
+                                           ForceCase{"Acceleration", ForceMode::Acceleration, 4.0f, 0.02f, 60.0f},
+                                           ForceCase{"Impulse", ForceMode::Impulse, 4.0f, 0.02f, 750.0f},
+                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, 4.0f, 0.02f,
+                                                     3000.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Bodies : public ::testing::Test, public PhysicsFixture {};
+
+TEST_F(Bodies, FallsUnderTheWorldGravityThroughEngineFrames) {
+  world().setGravity(Vec3(0, -10, 0));
+  Rigidbody* rb = ball("b", Vec3(0, 100, 0), 0.5f, true);
+  const int n = 50;
+  engine().runFrames(n);  // one 0.02 s step per frame
+  // Semi-implicit Euler: v_k = -g k dt, y drops by g dt^2 (1 + 2 + ... + n).
+  const float dt = 0.02f;
+  EXPECT_NEAR(rb->velocity().y, -10.0f * n * dt, 1e-3f);
+  EXPECT_NEAR(rb->transform().position().y, 100.0f - 10.0f * dt * dt * n * (n + 1) / 2, 1e-3f);
+}
+
+TEST_F(Bodies, GameCodeMovesKinematicBodiesAndTeleportsDynamicOnes) {
+  GameObject* k = object("kinematic", Vec3(0.0f));
+  k->addComponent<BoxCollider>();
+  k->addComponent<Rigidbody>()->isKinematic = true;
+  Rigidbody* d = ball("dynamic", Vec3(0, 0, 50), 0.5f);
+  d->setVelocity(Vec3(1, 0, 0));
+  engine().frame();
+  k->transform().setPosition(Vec3(20, 0, 0));
+  d->transform().setPosition(Vec3(-20, 0, 50));
+  engine().frame();
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(20, 0, -10), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
+  EXPECT_EQ(hit.body->name(), "kinematic");
+  EXPECT_NEAR(k->transform().position().x, 20.0f, 1e-5f);
+  // Teleported, then flew one step at its kept velocity.
+  EXPECT_NEAR(d->transform().position().x, -20.0f + 0.02f, 1e-4f);
+  EXPECT_NEAR(d->velocity().x, 1.0f, 1e-4f);
+}
+
+TEST_F(Bodies, FrozenRotationIgnoresTorqueAndContacts) {
+  Rigidbody* rb = ball("b", Vec3(0.0f), 0.5f);
+  rb->freezeRotation = true;
+  rb->addTorque(Vec3(0, 100, 0), ForceMode::Impulse);
+  world().step(0.02f);
+  EXPECT_NEAR(glm::length(rb->angularVelocity()), 0.0f, 1e-6f);
+  rb->freezeRotation = false;
+  rb->addTorque(Vec3(0, 1, 0), ForceMode::VelocityChange);
+  world().step(0.02f);
+  EXPECT_NEAR(rb->angularVelocity().y, 1.0f, 1e-3f);
+}
+
+TEST_F(Bodies, AddingABodyToAnObjectWithCollidersMakesThemFall) {
+  // The motorbike: colliders first, a body added later, gravity switched on.
+  GameObject* bike = object("bike", Vec3(0, 10, 0));
+  bike->addComponent<BoxCollider>()->size = Vec3(2, 1, 1);
+  box("ground", Vec3(0, -0.5f, 0), Vec3(50, 1, 50));
+  engine().frame();
+  auto* rb = bike->addComponent<Rigidbody>();
+  rb->useGravity = true;
+  engine().runFrames(150);
+  EXPECT_NEAR(bike->transform().position().y, 0.5f, 0.06f);  // resting on the ground
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 100.0f, kAllLayers, &hit));
+  EXPECT_EQ(hit.rigidbody.get(), rb);
+}
+
+TEST_F(Bodies, ZeroStepIsSkippedWithAWarning) {
+  Rigidbody* rb = ball("b", Vec3(0.0f), 0.5f);
+  rb->setVelocity(Vec3(1, 0, 0));
+  LogCapture log;
+  world().step(0.0f);
+  EXPECT_EQ(rb->transform().position().x, 0.0f);
+  EXPECT_TRUE(log.contains("physics step")) << log.text();
+}
+
+}  // namespace

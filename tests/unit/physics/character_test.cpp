@@ -1,0 +1,103 @@
+// The character controller and the first-person motor on it.
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+using namespace qv;
+using qv::testing::PhysicsFixture;
+
+namespace {
+
+struct WalkCase {
+  const char* name;
+  Vec3 input;          // desired direction (length = fraction of the top speed)
+  float yaw;           // of the player object, degrees
+  Vec3 expectedSpeed;  // world velocity once up to speed
+};
+
+class MotorWalk : public ::testing::TestWithParam<WalkCase>, public PhysicsFixture {};
+
+TEST_P(MotorWalk, WalksAtTheRequestedFractionOfSpeedOnTheGround) {
+  const auto& p = GetParam();
+  box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+  GameObject* player = object("player", Vec3(0, 1.5f, 0));
+  player->transform().setEulerAngles(Vec3(0, p.yaw, 0));
+  auto* motor = player->addComponent<CharacterMotor>();  // brings its controller
+  auto* cc = player->getComponent<CharacterController>();
+  ASSERT_NE(cc, nullptr);
+  engine().runFrames(50);  // settles on the ground
+  ASSERT_TRUE(motor->isGrounded());
+  motor->inputMoveDirection = p.input;
+  engine().runFrames(100);
+  Vec3 v = motor->velocity();
+  EXPECT_NEAR(v.x, p.expectedSpeed.x, 0.02f);
+  EXPECT_NEAR(v.z, p.expectedSpeed.z, 0.02f);
+  EXPECT_NEAR(v.y, 0.0f, 0.02f);
+  EXPECT_TRUE(motor->isGrounded());
+  // Standing: the capsule's bottom (centre - height / 2) on the ground's top, within the skin.
+  EXPECT_NEAR(player->transform().position().y - 1.0f, 0.0f, 0.05f);
+}
+
+// Default top speeds: forward 6, sideways 5, backwards 4.
+INSTANTIATE_TEST_SUITE_P(
+    Physics, MotorWalk,
+    ::testing::Values(WalkCase{"HalfForward", Vec3(0, 0, 0.5f), 0.0f, Vec3(0, 0, 3)},
+                      WalkCase{"FullSideways", Vec3(1, 0, 0), 0.0f, Vec3(5, 0, 0)},
+                      WalkCase{"Backwards", Vec3(0, 0, -1), 0.0f, Vec3(0, 0, -4)},
+                      WalkCase{"OverlongInputIsClamped", Vec3(0, 0, 3), 0.0f, Vec3(0, 0, 6)},
+                      WalkCase{"TurnedPlayerForwardIsSideways", Vec3(1, 0, 0), 90.0f, Vec3(6, 0, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Character : public ::testing::Test, public PhysicsFixture {};
+
+TEST_F(Character, SpeedMultiplierAndJump) {
+  box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+  GameObject* player = object("player", Vec3(0, 1.0f, 0));
+  auto* motor = player->addComponent<CharacterMotor>();
+  engine().runFrames(20);
+  motor->inputMoveDirection = Vec3(0, 0, 1);
+  motor->speedMultiplier = 2.0f;
+  engine().runFrames(100);
+  EXPECT_NEAR(motor->velocity().z, 12.0f, 0.05f);
+  motor->inputMoveDirection = Vec3(0.0f);
+  motor->speedMultiplier = 1.0f;
+  engine().runFrames(50);
+  motor->inputJump = true;
+  float peak = 0.0f;
+  for (int i = 0; i < 100; ++i) {
+    engine().frame();
+    peak = std::max(peak, player->transform().position().y - 1.0f);
+  }
+  EXPECT_NEAR(peak, motor->jumpHeight, 0.1f);
+  EXPECT_TRUE(motor->isGrounded());  // landed, and holding the button does not jump again
+  EXPECT_NEAR(player->transform().position().y, 1.0f, 0.05f);
+}
+
+TEST_F(Character, SlidesAlongWallsAndClimbsStepsButNotSteepSlopes) {
+  box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+  box("wall", Vec3(0, 2, 5), Vec3(40, 4, 1));  // across +z, near face at z = 4.5
+  GameObject* player = object("player", Vec3(0, 1.0f, 0));
+  auto* cc = player->addComponent<CharacterController>();
+  for (int i = 0; i < 100; ++i) cc->move(Vec3(0.05f, -0.1f, 0.1f));
+  Vec3 p = player->transform().position();
+  EXPECT_NEAR(p.z, 4.0f, 0.05f);   // stopped by the wall (radius 0.5)
+  EXPECT_GT(p.x, 4.0f);            // and slid along it
+  EXPECT_TRUE(cc->isGrounded());
+
+  box("step", Vec3(0, 0.1f, -3), Vec3(4, 0.2f, 2));  // 0.2 high, under the step offset
+  player->transform().setPosition(Vec3(0, 1.0f, 0));
+  cc->move(Vec3(0, -0.1f, 0));
+  for (int i = 0; i < 40; ++i) cc->move(Vec3(0, -0.1f, -0.1f));
+  EXPECT_NEAR(player->transform().position().y, 1.2f, 0.05f);  // on the step
+
+  // A 60 degree ramp: the controller stays at its foot.
+  GameObject* ramp = object("ramp", Vec3(-10, 0, 0));
+  ramp->transform().setEulerAngles(Vec3(0, 0, 60));
+  ramp->addComponent<BoxCollider>()->size = Vec3(10, 0.5f, 4);
+  player->transform().setPosition(Vec3(-2, 1.0f, 0));
+  cc->move(Vec3(0, -0.1f, 0));
+  for (int i = 0; i < 100; ++i) cc->move(Vec3(-0.1f, -0.1f, 0));
+  EXPECT_LT(player->transform().position().y, 1.5f);
+}
+
+}  // namespace

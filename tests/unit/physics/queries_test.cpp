@@ -1,0 +1,205 @@
+// Ray casts: all hits once per collider, nearest hit, layer masks, triggers, bounds.
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+using namespace qv;
+using qv::testing::PhysicsFixture;
+
+namespace {
+
+// Three unit boxes on the z axis at 5, 10 and 15: a ray from the origin along +z meets their
+// near faces at 4.5, 9.5 and 14.5.
+enum class Arrangement { Separate, OnOneBody, Meshes };
+
+struct StackCase {
+  const char* name;
+  Arrangement arrangement;
+};
+
+class StackedBoxes : public ::testing::TestWithParam<StackCase>, public PhysicsFixture {
+ protected:
+  void build() {
+    const float zs[3] = {5, 10, 15};
+    GameObject* root = nullptr;
+    if (GetParam().arrangement == Arrangement::OnOneBody) {
+      root = object("body", Vec3(0.0f));
+      root->addComponent<Rigidbody>()->isKinematic = true;
+    }
+    for (int i = 0; i < 3; ++i) {
+      std::string name = "box" + std::to_string(i);
+      if (GetParam().arrangement == Arrangement::Meshes) {
+        // A closed unit cube: the ray crosses its front and back faces.
+        auto* mc = object(name, Vec3(0, 0, zs[i]))->addComponent<MeshCollider>();
+        std::vector<Vec3> v;
+        for (int k = 0; k < 8; ++k) v.emplace_back(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f);
+        std::vector<uint32_t> idx{0, 1, 3, 0, 3, 2, 4, 7, 5, 4, 6, 7, 0, 4, 5, 0, 5, 1,
+                                  2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+        ASSERT_TRUE(mc->setTriangles(v, idx));
+      } else if (root) {
+        GameObject* go = scene().createObject(name, &root->transform());
+        go->transform().setLocalPosition(Vec3(0, 0, zs[i]));
+        go->addComponent<BoxCollider>();
+      } else {
+        box(name, Vec3(0, 0, zs[i]), Vec3(1.0f));
+      }
+    }
+  }
+};
+
+TEST_P(StackedBoxes, AllHitsReportEachColliderOnceAndNearestIsTheFirst) {
+  build();
+  engine().frame();
+  auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kDefaultRaycastLayers);
+  ASSERT_EQ(hits.size(), 3u);
+  const float expected[3] = {4.5f, 9.5f, 14.5f};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(hits[size_t(i)].collider);
+    EXPECT_EQ(hits[size_t(i)].collider->gameObject()->name(), "box" + std::to_string(i));
+    EXPECT_NEAR(hits[size_t(i)].distance, expected[i], 1e-3f);
+    EXPECT_NEAR(hits[size_t(i)].point.z, expected[i], 1e-3f);
+  }
+  RaycastHit nearest;
+  ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kDefaultRaycastLayers, &nearest));
+  EXPECT_EQ(nearest.collider, hits[0].collider);
+  EXPECT_NEAR(nearest.distance, 4.5f, 1e-3f);
+  EXPECT_NEAR(nearest.normal.z, -1.0f, 1e-3f);
+  // The struck body is the rigid body's object when there is one.
+  bool onBody = GetParam().arrangement == Arrangement::OnOneBody;
+  EXPECT_EQ(nearest.body->name(), onBody ? "body" : "box0");
+  EXPECT_EQ(bool(nearest.rigidbody), onBody);
+  // Shorter than the second box: only the first.
+  EXPECT_EQ(world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 9.0f, kDefaultRaycastLayers).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, StackedBoxes,
+                         ::testing::Values(StackCase{"Separate", Arrangement::Separate},
+                                           StackCase{"OnOneBody", Arrangement::OnOneBody},
+                                           StackCase{"Meshes", Arrangement::Meshes}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MaskCase {
+  const char* name;
+  int layers[3];
+  uint32_t mask;
+  std::vector<std::string> expected;  // names hit, nearest first
+};
+
+class LayerMasks : public ::testing::TestWithParam<MaskCase>, public PhysicsFixture {};
+
+TEST_P(LayerMasks, RaysSkipCollidersOnLayersOutsideTheMask) {
+  const auto& p = GetParam();
+  for (int i = 0; i < 3; ++i) box("box" + std::to_string(i), Vec3(0, 0, 5.0f * float(i + 1)), Vec3(1.0f), p.layers[i]);
+  engine().frame();
+  auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, p.mask);
+  std::vector<std::string> names;
+  for (auto& h : hits) names.push_back(h.collider->gameObject()->name());
+  EXPECT_EQ(names, p.expected);
+  RaycastHit nearest;
+  bool any = world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, p.mask, &nearest);
+  ASSERT_EQ(any, !p.expected.empty());
+  if (any) {
+    EXPECT_EQ(nearest.collider->gameObject()->name(), p.expected[0]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, LayerMasks,
+    ::testing::Values(MaskCase{"WithoutLayer4", {0, 4, 0}, ~(1u << 4), {"box0", "box2"}},
+                      MaskCase{"NearestOnLayer4Skipped", {4, 0, 0}, ~(1u << 4), {"box1", "box2"}},
+                      MaskCase{"DefaultSkipsLayer2", {2, 0, 2}, kDefaultRaycastLayers, {"box1"}},
+                      MaskCase{"StrikeMaskOfTheBullet", {26, 29, 31}, 0xD3FFFFEBu, {"box2"}},
+                      MaskCase{"EmptyMask", {0, 0, 0}, 0u, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Queries : public ::testing::Test, public PhysicsFixture {};
+
+TEST_F(Queries, RaysPassThroughTriggersUnlessAsked) {
+  box("volume", Vec3(0, 0, 5), Vec3(4.0f), 0, true);
+  box("wall", Vec3(0, 0, 10), Vec3(1.0f));
+  engine().frame();
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
+  EXPECT_EQ(hit.collider->gameObject()->name(), "wall");
+  ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit, QueryTriggers::Collide));
+  EXPECT_EQ(hit.collider->gameObject()->name(), "volume");
+  EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+}
+
+TEST_F(Queries, RayStartingInsideAColliderDoesNotHitIt) {
+  box("around", Vec3(0.0f), Vec3(2.0f));
+  box("ahead", Vec3(0, 0, 5), Vec3(1.0f));
+  engine().frame();
+  auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].collider->gameObject()->name(), "ahead");
+}
+
+TEST_F(Queries, CollidersMovedOrAddedThisFrameAreSeenAndRemovedOnesAreNot) {
+  BoxCollider* b = box("mover", Vec3(0, 0, 5), Vec3(1.0f));
+  // Added this frame: seen at once.
+  EXPECT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
+  engine().frame();
+  b->transform().setPosition(Vec3(10, 0, 5));
+  world().syncTransforms();
+  EXPECT_FALSE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
+  EXPECT_TRUE(world().raycast(Vec3(10, 0, 0), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
+  scene().destroyImmediate(b->gameObject());
+  EXPECT_FALSE(world().raycast(Vec3(10, 0, 0), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
+}
+
+TEST_F(Queries, ScaleScalesShapesAndBoundsHaveTheirCentre) {
+  BoxCollider* b = box("scaled", Vec3(0, 0, 10), Vec3(1, 2, 3));
+  b->center = Vec3(0, 1, 0);
+  b->transform().setLocalScale(Vec3(2.0f));
+  Aabb bounds = b->bounds();
+  EXPECT_NEAR(bounds.center.y, 2.0f, 1e-4f);
+  EXPECT_NEAR(bounds.size.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(bounds.size.y, 4.0f, 1e-4f);
+  EXPECT_NEAR(bounds.size.z, 6.0f, 1e-4f);
+  EXPECT_NEAR(bounds.min().z, 7.0f, 1e-4f);
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(0.0f, 2.0f, 0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
+  EXPECT_NEAR(hit.distance, 7.0f, 1e-3f);
+  // Above the scaled and offset box (its top is at y = 4).
+  EXPECT_FALSE(world().raycast(Vec3(0.0f, 4.2f, 0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
+}
+
+TEST_F(Queries, OverlapSphereAndSphereCast) {
+  box("near", Vec3(0, 0, 2), Vec3(1.0f));
+  box("far", Vec3(0, 0, 20), Vec3(1.0f));
+  engine().frame();
+  auto found = world().overlapSphere(Vec3(0.0f), 2.0f, kAllLayers);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->gameObject()->name(), "near");
+  RaycastHit hit;
+  ASSERT_TRUE(world().sphereCast(Vec3(0, 0.9f, -5), 0.5f, Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
+  EXPECT_EQ(hit.collider->gameObject()->name(), "near");
+  EXPECT_NEAR(hit.distance, 6.0f, 0.05f);  // the sphere's front reaches z = 1.5 (a ray would miss)
+}
+
+TEST_F(Queries, ZeroDirectionFindsNothingAndSaysSo) {
+  box("b", Vec3(0.0f), Vec3(1.0f));
+  EXPECT_FALSE(world().raycast(Vec3(0, 0, -5), Vec3(0.0f), 100.0f, kAllLayers, nullptr));
+  EXPECT_TRUE(world().raycastAll(Vec3(0, 0, -5), Vec3(0.0f), 100.0f, kAllLayers).empty());
+}
+
+TEST_F(Queries, MeshFileIsReadAndBadFilesAreNamed) {
+  auto* mc = object("ground", Vec3(0.0f))->addComponent<MeshCollider>();
+  mc->mesh = std::string(QV_SOURCE_DIR) + "/tests/unit/physics/data/quad.mesh.json";
+  engine().frame();
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 100.0f, kAllLayers, &hit));
+  EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+
+  LogCapture log;
+  auto* bad = object("bad", Vec3(0.0f))->addComponent<MeshCollider>();
+  bad->mesh = std::string(QV_SOURCE_DIR) + "/tests/unit/physics/data/bad_index.mesh.json";
+  engine().frame();
+  EXPECT_TRUE(log.contains("bad_index.mesh.json")) << log.text();
+  EXPECT_TRUE(log.contains("\"indices\"[5]")) << log.text();
+}
+
+}  // namespace
