@@ -179,7 +179,8 @@ class InputSystem : public EngineModule {
 
   // ---- Screen ---------------------------------------------------------------------------
   /// Size of the back buffer in pixels (the render module's window). Default 1920 x 1080.
-  /// Values below 1 are refused with a warning.
+  /// Values below 1 are refused with a warning. When SDL is read, a resized window (or a
+  /// turned phone) sets it from the window's drawable size.
   void setScreenSize(int width, int height);
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
@@ -234,6 +235,8 @@ class InputSystem : public EngineModule {
   void setCursorVisible(bool visible);
   bool cursorVisible() const { return cursorVisible_; }
   /// Locks the pointer to the window and reports relative motion (SDL_SetRelativeMouseMode).
+  /// While locked the pointer position stands still; the mouse delta and the left button's
+  /// finger (dragged by the relative motion) keep working, so a drag on a look pad turns.
   void setCursorLocked(bool locked);
   bool cursorLocked() const { return cursorLocked_; }
 

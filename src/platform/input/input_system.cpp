@@ -369,6 +369,12 @@ void InputSystem::pumpSdl(Engine& engine) {
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // Resized or turned: fingers map onto the new back buffer from now on.
+          int dw = 0, dh = 0;
+          if (SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID)) SDL_GL_GetDrawableSize(w, &dw, &dh);
+          if (dw > 0 && dh > 0) setScreenSize(dw, dh);
+        }
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -376,9 +382,18 @@ void InputSystem::pumpSdl(Engine& engine) {
         break;
       case SDL_MOUSEMOTION:
         if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // SDL's copy of a finger
-        mouseMotion(toScreen(ev.motion.windowID, float(ev.motion.x), float(ev.motion.y)),
-                    toScreen(ev.motion.windowID, float(ev.motion.xrel), float(ev.motion.yrel)));
-        break;
+        {
+          Vec2 rel = toScreen(ev.motion.windowID, float(ev.motion.xrel), float(ev.motion.yrel));
+          if (cursorLocked_) {
+            // The pointer stands still under the lock; a held left button still drags its finger.
+            mouseDelta_ += rel;
+            if (mouseButtons_[0].held)
+              if (Track* t = findTrack(kMouse, 0)) t->position += rel;
+          } else {
+            mouseMotion(toScreen(ev.motion.windowID, float(ev.motion.x), float(ev.motion.y)), rel);
+          }
+          break;
+        }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (ev.button.which == SDL_TOUCH_MOUSEID) break;

@@ -3,6 +3,8 @@
 // ownership of a finger, hidden and disabled controls, layout against the reference screen.
 #include "input_fixture.h"
 #include "platform/core/loader.h"
+#include "platform/render/render_system.h"
+#include "platform/render/texture.h"
 
 using namespace qv;
 
@@ -261,6 +263,51 @@ TEST_F(TouchControlsTest, HitTestUsesTheScaledRectangle) {
   EXPECT_EQ(fire(), (Frame{true, false, true}));
   frame({InputEvent::fingerDown(0, {1075, 530}), InputEvent::fingerUp(0)});
   EXPECT_EQ(fire(), (Frame{false, false, false}));
+}
+
+// The artwork goes into the 2D layer at the control's rectangle, darker while held, and not
+// at all while the control is hidden.
+TEST_F(TouchControlsTest, ArtworkIsDrawnIntoTheControlsRectangle) {
+  RenderConfig rc;
+  rc.headless = true;
+  rc.window.width = 1920;
+  rc.window.height = 1080;
+  auto* render = engine->addModule<RenderSystem>(rc);
+  auto* button = object("FireButton")->getComponent<TouchButton>();
+  button->Artwork = std::make_shared<Texture>(4, 4);
+  button->PressedTint = Color(0.5f, 0.5f, 0.5f, 1);
+
+  struct Drawn {
+    int quads = 0;
+    Vec2 min{1e9f}, max{-1e9f};
+    Color color;
+  };
+  auto drawnArtwork = [&] {
+    Drawn d;
+    const auto& verts = render->draw2d().vertices();
+    for (const auto& b : render->draw2d().batches()) {
+      if (b.texture != button->Artwork.get()) continue;
+      d.quads += int(b.vertexCount / 6);
+      for (uint32_t i = b.firstVertex; i < b.firstVertex + b.vertexCount; ++i) {
+        d.min = glm::min(d.min, verts[i].position);
+        d.max = glm::max(d.max, verts[i].position);
+        d.color = verts[i].color;
+      }
+    }
+    return d;
+  };
+
+  frame();
+  Drawn idle = drawnArtwork();
+  ASSERT_EQ(idle.quads, 1);
+  EXPECT_EQ(idle.min, Vec2(1620, 780));
+  EXPECT_EQ(idle.max, Vec2(1820, 980));
+  EXPECT_EQ(idle.color, Color::white());
+  frame({InputEvent::fingerDown(0, kInFire)});
+  EXPECT_EQ(drawnArtwork().color, Color(0.5f, 0.5f, 0.5f, 1));
+  object("FireButton")->setActive(false);
+  frame();
+  EXPECT_EQ(drawnArtwork().quads, 0);
 }
 
 }  // namespace
