@@ -40,6 +40,19 @@ float cornerLength(const dtCrowdAgent& ag, bool& toEnd) {
   return len;
 }
 
+/// Brings a crowd agent to a halt and keeps it there. (A reset request alone leaves the
+/// crowd steering with the last desired velocity.) `instantly` also drops its speed now.
+void halt(dtCrowd& crowd, int idx, bool instantly) {
+  const float zero[3] = {0, 0, 0};
+  crowd.requestMoveVelocity(idx, zero);
+  if (instantly) {
+    dtCrowdAgent* ag = crowd.getEditableAgent(idx);
+    dtVset(ag->vel, 0, 0, 0);
+    dtVset(ag->nvel, 0, 0, 0);
+    dtVset(ag->dvel, 0, 0, 0);
+  }
+}
+
 bool pending(unsigned char state) {
   return state == DT_CROWDAGENT_TARGET_REQUESTING || state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
          state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -150,7 +163,7 @@ bool NavWorld::Impl::requestTarget(NavMeshAgent& a) {
   Vec3 p;
   dtPolyRef ref = 0;
   if (!nearestInBox(a.destination_, kDestinationSearch, p, ref)) {
-    crowd->resetMoveTarget(a.crowdIndex_);
+    halt(*crowd, a.crowdIndex_, false);
     a.requestOk_ = false;
     return false;
   }
@@ -210,8 +223,17 @@ void NavWorld::Impl::step(float dt) {
     // Fields changed by game code since the last frame.
     dtCrowdAgentParams p;
     fillParams(a, p);
-    if (p.maxSpeed != a.lastParams_[0] || p.maxAcceleration != a.lastParams_[1] || p.radius != a.lastParams_[2] ||
-        p.height != a.lastParams_[3]) {
+    // Braking: the crowd only slows down in the last two radii of its path; to stop at
+    // stoppingDistance, cap the speed so the agent can still brake in the distance left.
+    if (a.autoBraking && a.hasDestination_ && !a.arrived_ && !a.isStopped) {
+      const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+      bool toEnd = false;
+      const float left = ag->targetState == DT_CROWDAGENT_TARGET_VALID ? cornerLength(*ag, toEnd) : 0.0f;
+      if (toEnd && a.stoppingDistance > 0.0f)
+        p.maxSpeed = std::min(p.maxSpeed, std::sqrt(2.0f * p.maxAcceleration * std::max(0.0f, left - a.stoppingDistance)));
+    }
+    if (std::fabs(p.maxSpeed - a.lastParams_[0]) > 1e-4f || p.maxAcceleration != a.lastParams_[1] ||
+        p.radius != a.lastParams_[2] || p.height != a.lastParams_[3]) {
       crowd->updateAgentParameters(a.crowdIndex_, &p);
       a.lastParams_[0] = p.maxSpeed;
       a.lastParams_[1] = p.maxAcceleration;
@@ -220,14 +242,12 @@ void NavWorld::Impl::step(float dt) {
     }
     // Held: brake to a stop, keeping the destination for when it is let go.
     if (a.isStopped && !a.stoppedApplied_) {
-      const float zero[3] = {0, 0, 0};
-      crowd->requestMoveVelocity(a.crowdIndex_, zero);
+      halt(*crowd, a.crowdIndex_, false);
       a.stoppedApplied_ = true;
       a.coasting_ = false;
     } else if (!a.isStopped && a.stoppedApplied_) {
       a.stoppedApplied_ = false;
       if (a.hasDestination_ && !a.arrived_) requestTarget(a);
-      else crowd->resetMoveTarget(a.crowdIndex_);
     }
     // Without braking, cover the last stretch at full speed in a straight line (the crowd
     // itself always slows down there).
@@ -274,7 +294,7 @@ void NavWorld::Impl::step(float dt) {
       const float left = glm::length(Vec3(toGoal.x, 0.0f, toGoal.z));
       const float frameStep = std::max(0.0f, a.speed) * dt;
       if (left <= std::max(stopAt, frameStep) || glm::dot(toGoal, Vec3(ag->vel[0], 0, ag->vel[2])) <= 0.0f) {
-        crowd->resetMoveTarget(a.crowdIndex_);
+        halt(*crowd, a.crowdIndex_, true);
         a.arrived_ = true;
         a.coasting_ = false;
       }
@@ -284,7 +304,7 @@ void NavWorld::Impl::step(float dt) {
     bool toEnd = false;
     const float left = cornerLength(*ag, toEnd);
     if (toEnd && left <= stopAt) {
-      crowd->resetMoveTarget(a.crowdIndex_);
+      halt(*crowd, a.crowdIndex_, true);
       a.arrived_ = true;
     }
   }
@@ -385,7 +405,7 @@ void NavMeshAgent::resetPath() {
   requestPending_ = false;
   arrived_ = false;
   coasting_ = false;
-  if (world_ && world_->impl_->crowd && crowdIndex_ >= 0) world_->impl_->crowd->resetMoveTarget(crowdIndex_);
+  if (world_ && world_->impl_->crowd && crowdIndex_ >= 0) halt(*world_->impl_->crowd, crowdIndex_, false);
 }
 
 float NavMeshAgent::remainingDistance() const {

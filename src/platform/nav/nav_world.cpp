@@ -21,7 +21,8 @@ thread_local Random* tRandom = nullptr;
 float detourRandom() {
   static Random fallback(7);
   Random& r = tRandom ? *tRandom : fallback;
-  return std::min(r.value(), 0.99999994f);  // Detour wants [0, 1)
+  constexpr int kSteps = 1 << 24;
+  return float(r.range(0, kSteps)) / float(kSteps);  // Detour wants [0, 1)
 }
 
 /// Nearest point of the polygons handed over by a box query, by straight-line distance.
