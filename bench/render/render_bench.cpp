@@ -64,5 +64,5 @@ static void BM_CityRendererCpu(benchmark::State& state) {
   report(state, city.render->stats());
 }
 
-BENCHMARK(BM_CityFrameGl)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CityFrameGl)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_CityRendererCpu)->Unit(benchmark::kMicrosecond);

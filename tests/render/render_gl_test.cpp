@@ -6,6 +6,7 @@
 
 #include "platform/render/draw2d.h"
 #include "platform/render/particle_effect.h"
+#include "platform/render/texture.h"
 #include "render_fixture.h"
 
 using namespace qv;
@@ -238,4 +239,23 @@ TEST(RenderCapture, WritePngReportsAnUnwritablePath) {
   EXPECT_FALSE(writePng("/nonexistent-folder/x.png", img));
   EXPECT_TRUE(log.contains("/nonexistent-folder/x.png"));
   EXPECT_FALSE(writePng("/tmp/empty.png", RgbImage{}));
+}
+
+// A texture's uv (0, 0) is its top-left texel, drawn at the quad's top-left corner.
+TEST(RenderFrame, Draw2DTextureKeepsItsTopRowOnTop) {
+  RenderScene s(kW, kH);
+  s.flatSky(Color::black());
+  s.camera();
+  const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255,     // top row: red, green
+                        0, 0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
+  Texture tex(2, 2, px, TextureFilter::Nearest);
+  s.render->render(*s.engine);
+  s.render->beginGui(*s.engine);
+  s.render->draw2d().drawQuad({100, 50, 100, 100}, Color::white(), &tex);
+  s.render->present(*s.engine);
+  RgbImage img = captureScreen();
+  EXPECT_TRUE(near(img.pixel(125, 75), kRed));
+  EXPECT_TRUE(near(img.pixel(175, 75), kGreen));
+  EXPECT_TRUE(near(img.pixel(125, 125), kBlue));
+  EXPECT_TRUE(near(img.pixel(175, 125), Color::white()));
 }

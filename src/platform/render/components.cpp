@@ -63,16 +63,6 @@ Bounds Renderer::worldBounds() const {
   return {p, p};
 }
 
-// World box of a local box under `m` (the extents through the absolute matrix).
-static Bounds transformBounds(const Bounds& b, const Mat4& m) {
-  Vec3 c = Vec3(m * Vec4(b.center(), 1.0f));
-  Vec3 e = b.extents();
-  Vec3 we(std::fabs(m[0][0]) * e.x + std::fabs(m[1][0]) * e.y + std::fabs(m[2][0]) * e.z,
-          std::fabs(m[0][1]) * e.x + std::fabs(m[1][1]) * e.y + std::fabs(m[2][1]) * e.z,
-          std::fabs(m[0][2]) * e.x + std::fabs(m[1][2]) * e.y + std::fabs(m[2][2]) * e.z);
-  return {c - we, c + we};
-}
-
 void MeshRenderer::describe(Describer& d) {
   Renderer::describe(d);
   d.field("mesh", mesh);
@@ -82,7 +72,7 @@ void MeshRenderer::describe(Describer& d) {
 
 Bounds MeshRenderer::worldBounds() const {
   if (!mesh) return Renderer::worldBounds();
-  return transformBounds(mesh->bounds(), transform().localToWorld());
+  return mesh->bounds().transformed(transform().localToWorld());
 }
 
 const Material& MeshRenderer::materialFor(size_t slot) const {

@@ -13,6 +13,16 @@ namespace qv {
 // Geometry
 // ============================================================================================
 
+Bounds Bounds::transformed(const Mat4& m) const {
+  // The centre moves with the matrix; the half sizes through its absolute values.
+  Vec3 c = Vec3(m * Vec4(center(), 1.0f));
+  Vec3 e = extents();
+  Vec3 we(std::fabs(m[0][0]) * e.x + std::fabs(m[1][0]) * e.y + std::fabs(m[2][0]) * e.z,
+          std::fabs(m[0][1]) * e.x + std::fabs(m[1][1]) * e.y + std::fabs(m[2][1]) * e.z,
+          std::fabs(m[0][2]) * e.x + std::fabs(m[1][2]) * e.y + std::fabs(m[2][2]) * e.z);
+  return {c - we, c + we};
+}
+
 Mesh::~Mesh() {
   if (vao_ && glGeneration_ == gl::generation()) {
     glDeleteVertexArrays(1, &vao_);

@@ -46,6 +46,8 @@ struct Bounds {
   Vec3 max{0.0f};
   Vec3 center() const { return (min + max) * 0.5f; }
   Vec3 extents() const { return (max - min) * 0.5f; }
+  /// The axis-aligned box around this box moved by `m` (a local-to-world matrix).
+  Bounds transformed(const Mat4& m) const;
 };
 
 class Mesh {

@@ -107,15 +107,6 @@ bool boxInFrustum(const Frustum& f, const Bounds& b) {
   return true;
 }
 
-Bounds transformBounds(const Bounds& b, const Mat4& m) {
-  Vec3 c = Vec3(m * Vec4(b.center(), 1.0f));
-  Vec3 e = b.extents();
-  Vec3 we(std::fabs(m[0][0]) * e.x + std::fabs(m[1][0]) * e.y + std::fabs(m[2][0]) * e.z,
-          std::fabs(m[0][1]) * e.x + std::fabs(m[1][1]) * e.y + std::fabs(m[2][1]) * e.z,
-          std::fabs(m[0][2]) * e.x + std::fabs(m[1][2]) * e.y + std::fabs(m[2][2]) * e.z);
-  return {c - we, c + we};
-}
-
 void pushInstance(std::vector<float>& out, const Mat4& model, const glm::mat3& normal) {
   const float* m = glm::value_ptr(model);
   out.insert(out.end(), m, m + 16);
@@ -281,7 +272,7 @@ void RenderSystem::Impl::gather(Engine& engine) {
     if (std::fabs(det) < 1e-12f) continue;  // squashed flat: nothing to see
     d.normal = glm::transpose(glm::inverse(m3));
     d.mirrored = det < 0;
-    d.bounds = transformBounds(d.mesh->bounds(), d.model);
+    d.bounds = d.mesh->bounds().transformed(d.model);
     d.layer = r->gameObject()->layer();
     d.anyTransparent = false;
     for (size_t s = 0; s < d.mesh->subMeshes().size(); ++s)
