@@ -419,7 +419,7 @@ void InputSystem::pumpSdl(Engine& engine) {
         if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // SDL's copy of the mouse
         Vec2 p(ev.tfinger.x * float(screenW_), ev.tfinger.y * float(screenH_));
         int64_t raw = rawFinger(ev.tfinger);
-        if (ev.type == SDL_FINGERDOWN) {
+        if (ev.type == SDL_FINGERDOWN && !findTrack(kSdlFinger, raw)) {
           fingerDown(kSdlFinger, raw, -1, p);
         } else {
           fingerMove(kSdlFinger, raw, p);
@@ -430,7 +430,8 @@ void InputSystem::pumpSdl(Engine& engine) {
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which)) {
           controllers_.push_back(c);
-          logInfo("InputSystem: game controller '", SDL_GameControllerName(c), "' connected");
+          const char* name = SDL_GameControllerName(c);
+          logInfo("InputSystem: game controller '", name ? name : "unnamed", "' connected");
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
