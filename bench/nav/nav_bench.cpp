@@ -23,8 +23,10 @@ struct City {
     for (int i = 0; i < 10; ++i)
       for (int j = 0; j < 10; ++j) {
         const Vec3 c(-108.0f + 24.0f * float(i), 6.0f, -108.0f + 24.0f * float(j));
-        if (i == 5 && j == 5) appendBoxTriangles(verts, tris, {c.x, 0.15f, c.z}, {16, 0.3f, 16});
-        else appendBoxTriangles(verts, tris, c, {16, 12, 16});
+        if (i == 5 && j == 5)
+          appendBoxTriangles(verts, tris, {c.x, 0.15f, c.z}, {16, 0.3f, 16});
+        else
+          appendBoxTriangles(verts, tris, c, {16, 12, 16});
       }
   }
   /// A point on one of the nine streets between the blocks, either way.

@@ -228,10 +228,10 @@ class NavMeshAgent : public Component {
   bool stoppedApplied_ = false;  // isStopped has been passed to the crowd
   bool coasting_ = false;        // no braking: the last stretch at full speed
   bool warnedOffMesh_ = false;
-  Vec3 destination_{0.0f};   // as asked for
-  Vec3 navTarget_{0.0f};     // the destination moved onto the mesh
-  Vec3 coastTarget_{0.0f};   // end of the path while coasting
-  Vec3 lastWritten_{0.0f};   // the surface position written to the transform last update
+  Vec3 destination_{0.0f};                  // as asked for
+  Vec3 navTarget_{0.0f};                    // the destination moved onto the mesh
+  Vec3 coastTarget_{0.0f};                  // end of the path while coasting
+  Vec3 lastWritten_{0.0f};                  // the surface position written to the transform last update
   float lastParams_[4] = {-1, -1, -1, -1};  // speed, acceleration, radius, height as pushed
 };
 
@@ -264,7 +264,8 @@ class NavIgnore : public Component {
 
 /// Appends the twelve triangles of an axis-aligned box (`center`, full `size`, world units) to
 /// a triangle list for NavWorld::build: floors, kerbs, walls and buildings for tools and tests.
-void appendBoxTriangles(std::vector<Vec3>& verts, std::vector<int>& tris, const Vec3& center, const Vec3& size);
+void appendBoxTriangles(std::vector<Vec3>& verts, std::vector<int>& tris, const Vec3& center,
+                        const Vec3& size);
 
 /// Registers NavMeshAgent, NavSettings and NavIgnore.
 void registerNavTypes();

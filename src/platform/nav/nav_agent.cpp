@@ -24,7 +24,9 @@ constexpr float kBrakeRadii = 2.0f;
 /// A transform moved by more than this since the agent wrote it was moved from outside.
 constexpr float kTeleportDistance = 1e-3f;
 
-Vec3 toVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
+Vec3 toVec(const float* p) {
+  return Vec3(p[0], p[1], p[2]);
+}
 
 /// Length of the straight path from `from` through the crowd agent's corners; `toEnd` tells
 /// whether the last corner is the end of the whole path.
@@ -109,8 +111,8 @@ bool NavWorld::Impl::place(NavMeshAgent& a, const Vec3& at) {
   NavHit hit;
   if (!nearest(at, kAgentSnapDistance, hit)) {
     if (!a.warnedOffMesh_) {
-      logWarning("NavMeshAgent on '", a.gameObject()->name(), "': no navigable point within ", kAgentSnapDistance,
-                 " units of (", at.x, ", ", at.y, ", ", at.z, "); it stays where it is");
+      logWarning("NavMeshAgent on '", a.gameObject()->name(), "': no navigable point within ",
+                 kAgentSnapDistance, " units of (", at.x, ", ", at.y, ", ", at.z, "); it stays where it is");
       a.warnedOffMesh_ = true;
     }
     return false;
@@ -185,7 +187,8 @@ float NavWorld::Impl::remaining(const NavMeshAgent& a) const {
   constexpr int kMax = 64;
   float pts[kMax * 3];
   int n = 0;
-  query->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), pts, nullptr, nullptr, &n, kMax);
+  query->findStraightPath(ag->npos, c.getTarget(), c.getPath(), c.getPathCount(), pts, nullptr, nullptr, &n,
+                          kMax);
   float len = 0.0f;
   const float* prev = ag->npos;
   for (int i = 0; i < n; ++i) {
@@ -230,7 +233,8 @@ void NavWorld::Impl::step(float dt) {
       bool toEnd = false;
       const float left = ag->targetState == DT_CROWDAGENT_TARGET_VALID ? cornerLength(*ag, toEnd) : 0.0f;
       if (toEnd && a.stoppingDistance > 0.0f)
-        p.maxSpeed = std::min(p.maxSpeed, std::sqrt(2.0f * p.maxAcceleration * std::max(0.0f, left - a.stoppingDistance)));
+        p.maxSpeed = std::min(
+            p.maxSpeed, std::sqrt(2.0f * p.maxAcceleration * std::max(0.0f, left - a.stoppingDistance)));
     }
     if (std::fabs(p.maxSpeed - a.lastParams_[0]) > 1e-4f || p.maxAcceleration != a.lastParams_[1] ||
         p.radius != a.lastParams_[2] || p.height != a.lastParams_[3]) {
@@ -254,8 +258,8 @@ void NavWorld::Impl::step(float dt) {
     if (!a.autoBraking && !a.isStopped && !a.coasting_ && a.hasDestination_ && !a.arrived_) {
       const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
       bool toEnd = false;
-      if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && cornerLength(*ag, toEnd) < kBrakeRadii * p.radius &&
-          toEnd) {
+      if (ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+          cornerLength(*ag, toEnd) < kBrakeRadii * p.radius && toEnd) {
         a.coastTarget_ = ag->ncorners > 0 ? toVec(&ag->cornerVerts[(ag->ncorners - 1) * 3])
                                           : toVec(ag->corridor.getTarget());
         const Vec3 dir = normalizeOrZero(a.coastTarget_ - toVec(ag->npos)) * p.maxSpeed;
@@ -398,7 +402,9 @@ bool NavMeshAgent::setDestination(const Vec3& target) {
   return world_->impl_->requestTarget(*this);
 }
 
-Vec3 NavMeshAgent::destination() const { return hasDestination_ ? destination_ : transform().position(); }
+Vec3 NavMeshAgent::destination() const {
+  return hasDestination_ ? destination_ : transform().position();
+}
 
 void NavMeshAgent::resetPath() {
   hasDestination_ = false;
@@ -425,7 +431,9 @@ bool NavMeshAgent::pathPending() const {
   return pending(world_->impl_->crowd->getAgent(crowdIndex_)->targetState);
 }
 
-bool NavMeshAgent::isOnNavMesh() const { return world_ && crowdIndex_ >= 0; }
+bool NavMeshAgent::isOnNavMesh() const {
+  return world_ && crowdIndex_ >= 0;
+}
 
 Vec3 NavMeshAgent::velocity() const {
   if (!isOnNavMesh()) return Vec3(0.0f);

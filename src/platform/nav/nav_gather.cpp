@@ -25,7 +25,8 @@ bool takesPart(const Collider& c, int layerMask) {
 
 /// Convex outline (x, z pairs, counter-clockwise) of points on the x-z plane.
 std::vector<float> convexOutline(std::vector<Vec2> pts) {
-  std::sort(pts.begin(), pts.end(), [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(pts.begin(), pts.end(),
+            [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
   if (pts.size() < 3) return {};
   auto cross = [](const Vec2& o, const Vec2& a, const Vec2& b) {
@@ -48,7 +49,8 @@ std::vector<float> convexOutline(std::vector<Vec2> pts) {
 }
 
 // Two triangles per face; corner index bits: 1 = +x, 2 = +y, 4 = +z.
-constexpr int kBoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+constexpr int kBoxFaces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
 
 /// The corners of a box of half size `h` around `center`, through `m`.
 void boxCorners(const Mat4& m, const Vec3& center, const Vec3& h, Vec3 (&corners)[8]) {
@@ -119,7 +121,8 @@ void gatherSceneGeometry(const Scene& scene, int layerMask, NavGeometry& out) {
 
 namespace qv {
 
-void appendBoxTriangles(std::vector<Vec3>& verts, std::vector<int>& tris, const Vec3& center, const Vec3& size) {
+void appendBoxTriangles(std::vector<Vec3>& verts, std::vector<int>& tris, const Vec3& center,
+                        const Vec3& size) {
   Vec3 corners[8];
   nav::boxCorners(Mat4(1.0f), center, size * 0.5f, corners);
   const int base = int(verts.size());

@@ -88,7 +88,9 @@ void NavWorld::Impl::install(nav::NavMeshPtr newMesh, const NavBuildSettings& s)
   for (NavMeshAgent* a : placed) place(*a, a->transform().position() - Vec3(0, a->baseOffset, 0));
 }
 
-void NavWorld::Impl::drop() { install(nullptr, settings); }
+void NavWorld::Impl::drop() {
+  install(nullptr, settings);
+}
 
 bool NavWorld::Impl::nearestInBox(const Vec3& p, float half, Vec3& outPoint, dtPolyRef& outRef) const {
   if (!query) return false;
@@ -138,7 +140,8 @@ NavWorld::~NavWorld() {
   impl_->mesh.reset();
 }
 
-bool NavWorld::build(const std::vector<Vec3>& verts, const std::vector<int>& tris, const NavBuildSettings& settings) {
+bool NavWorld::build(const std::vector<Vec3>& verts, const std::vector<int>& tris,
+                     const NavBuildSettings& settings) {
   nav::NavGeometry g;
   g.verts.reserve(verts.size() * 3);
   for (const Vec3& v : verts) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
@@ -231,9 +234,15 @@ void NavWorld::clear() {
   impl_->drop();
 }
 
-bool NavWorld::hasMesh() const { return impl_->mesh != nullptr && impl_->query != nullptr; }
-const NavBuildSettings& NavWorld::settings() const { return impl_->settings; }
-bool NavWorld::lastBuildFromCache() const { return impl_->fromCache; }
+bool NavWorld::hasMesh() const {
+  return impl_->mesh != nullptr && impl_->query != nullptr;
+}
+const NavBuildSettings& NavWorld::settings() const {
+  return impl_->settings;
+}
+bool NavWorld::lastBuildFromCache() const {
+  return impl_->fromCache;
+}
 
 int NavWorld::polygonCount() const {
   if (!impl_->mesh) return 0;
@@ -275,13 +284,15 @@ bool NavWorld::randomPointAround(const Vec3& center, float radius, Vec3& out) co
   return true;
 }
 
-bool NavWorld::findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& outCorners, bool* partial) const {
+bool NavWorld::findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& outCorners,
+                        bool* partial) const {
   outCorners.clear();
   if (partial) *partial = false;
   if (!impl_->query) return false;
   Vec3 a, b;
   dtPolyRef ra = 0, rb = 0;
-  if (!impl_->nearestInBox(from, kDestinationSearch, a, ra) || !impl_->nearestInBox(to, kDestinationSearch, b, rb))
+  if (!impl_->nearestInBox(from, kDestinationSearch, a, ra) ||
+      !impl_->nearestInBox(to, kDestinationSearch, b, rb))
     return false;
   constexpr int kMaxPolys = 1024;
   std::vector<dtPolyRef> path(kMaxPolys);
@@ -299,8 +310,8 @@ bool NavWorld::findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& out
   int n = 0;
   impl_->query->findStraightPath(&a.x, &end.x, path.data(), npath, corners.data(), nullptr, nullptr, &n,
                                  kMaxCorners);
-  for (int i = 0; i < n; ++i) outCorners.emplace_back(corners[size_t(i) * 3], corners[size_t(i) * 3 + 1],
-                                                      corners[size_t(i) * 3 + 2]);
+  for (int i = 0; i < n; ++i)
+    outCorners.emplace_back(corners[size_t(i) * 3], corners[size_t(i) * 3 + 1], corners[size_t(i) * 3 + 2]);
   return !outCorners.empty();
 }
 
@@ -311,10 +322,16 @@ int NavWorld::activeAgentCount() const {
   return n;
 }
 
-void NavWorld::update(Engine& engine) { impl_->step(engine.time().deltaTime); }
+void NavWorld::update(Engine& engine) {
+  impl_->step(engine.time().deltaTime);
+}
 
-void NavWorld::sceneUnloading(Engine&) { clear(); }
+void NavWorld::sceneUnloading(Engine&) {
+  clear();
+}
 
-void NavWorld::sceneLoaded(Engine&) { rebuild(); }
+void NavWorld::sceneLoaded(Engine&) {
+  rebuild();
+}
 
 }  // namespace qv

@@ -28,18 +28,30 @@ std::string NavBuildSettings::validate() const {
   auto bad = [&](const char* name, float v, const char* rule) {
     s << name << " must be " << rule << " (got " << v << ")";
   };
-  if (!(agentRadius > 0.0f)) bad("agentRadius", agentRadius, "> 0");
-  else if (!(agentHeight > 0.0f)) bad("agentHeight", agentHeight, "> 0");
-  else if (!(maxClimb >= 0.0f)) bad("maxClimb", maxClimb, ">= 0");
-  else if (!(maxSlope >= 0.0f && maxSlope < 90.0f)) bad("maxSlope", maxSlope, "in 0..89 degrees");
-  else if (!(cellSize > 0.0f)) bad("cellSize", cellSize, "> 0");
-  else if (!(cellHeight > 0.0f)) bad("cellHeight", cellHeight, "> 0");
-  else if (tileSize < 16 || tileSize > 1024) bad("tileSize", float(tileSize), "in 16..1024 cells");
-  else if (!(minRegionArea >= 0.0f)) bad("minRegionArea", minRegionArea, ">= 0");
-  else if (!(maxEdgeLength >= 0.0f)) bad("maxEdgeLength", maxEdgeLength, ">= 0");
-  else if (!(maxSimplificationError >= 0.0f)) bad("maxSimplificationError", maxSimplificationError, ">= 0");
-  else if (!(detailSampleDistance >= 0.0f)) bad("detailSampleDistance", detailSampleDistance, ">= 0");
-  else if (!(detailSampleMaxError >= 0.0f)) bad("detailSampleMaxError", detailSampleMaxError, ">= 0");
+  if (!(agentRadius > 0.0f))
+    bad("agentRadius", agentRadius, "> 0");
+  else if (!(agentHeight > 0.0f))
+    bad("agentHeight", agentHeight, "> 0");
+  else if (!(maxClimb >= 0.0f))
+    bad("maxClimb", maxClimb, ">= 0");
+  else if (!(maxSlope >= 0.0f && maxSlope < 90.0f))
+    bad("maxSlope", maxSlope, "in 0..89 degrees");
+  else if (!(cellSize > 0.0f))
+    bad("cellSize", cellSize, "> 0");
+  else if (!(cellHeight > 0.0f))
+    bad("cellHeight", cellHeight, "> 0");
+  else if (tileSize < 16 || tileSize > 1024)
+    bad("tileSize", float(tileSize), "in 16..1024 cells");
+  else if (!(minRegionArea >= 0.0f))
+    bad("minRegionArea", minRegionArea, ">= 0");
+  else if (!(maxEdgeLength >= 0.0f))
+    bad("maxEdgeLength", maxEdgeLength, ">= 0");
+  else if (!(maxSimplificationError >= 0.0f))
+    bad("maxSimplificationError", maxSimplificationError, ">= 0");
+  else if (!(detailSampleDistance >= 0.0f))
+    bad("detailSampleDistance", detailSampleDistance, ">= 0");
+  else if (!(detailSampleMaxError >= 0.0f))
+    bad("detailSampleMaxError", detailSampleMaxError, ">= 0");
   return s.str();
 }
 
@@ -86,9 +98,9 @@ struct BuildJob {
   float bmin[3]{}, bmax[3]{};
   int tilesX = 0, tilesZ = 0;
   float tileWorld = 0.0f;
-  std::vector<unsigned char> areas;               // per triangle: walkable or not
-  std::vector<std::vector<int>> tileTris;         // per tile: triangle indices
-  std::vector<std::vector<int>> tileSolids;       // per tile: solid indices
+  std::vector<unsigned char> areas;          // per triangle: walkable or not
+  std::vector<std::vector<int>> tileTris;    // per tile: triangle indices
+  std::vector<std::vector<int>> tileSolids;  // per tile: solid indices
   int maxPolysPerTile = 0;
 };
 
@@ -265,8 +277,8 @@ NavMeshPtr buildNavMesh(const NavGeometry& geom, const NavBuildSettings& s, std:
     }
   for (size_t i = 0; i < geom.tris.size(); ++i)
     if (geom.tris[i] < 0 || geom.tris[i] >= nverts) {
-      error = "triangle " + std::to_string(i / 3) + " uses vertex " + std::to_string(geom.tris[i]) +
-              " of " + std::to_string(nverts);
+      error = "triangle " + std::to_string(i / 3) + " uses vertex " + std::to_string(geom.tris[i]) + " of " +
+              std::to_string(nverts);
       return nullptr;
     }
   if (ntris == 0) {
@@ -399,7 +411,8 @@ NavMeshPtr buildNavMesh(const NavGeometry& geom, const NavBuildSettings& s, std:
   threads = std::clamp(threads, 1, std::max(1, tileCount));
   std::atomic<int> next{0};
   auto worker = [&] {
-    for (int i = next++; i < tileCount; i = next++) results[size_t(i)] = buildTile(job, i % job.tilesX, i / job.tilesX);
+    for (int i = next++; i < tileCount; i = next++)
+      results[size_t(i)] = buildTile(job, i % job.tilesX, i / job.tilesX);
   };
   if (threads == 1) {
     worker();
@@ -509,7 +522,7 @@ bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& 
     why = "a tile has the wrong format";
     return false;
   }
-  const int counts[] = {h.polyCount,      h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+  const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
                         h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
   for (int c : counts)
     if (c < 0 || c > (1 << 22)) {
@@ -572,10 +585,17 @@ uint64_t navGeometryKey(const NavGeometry& geom, const NavBuildSettings& s) {
   uint64_t h = kFnvOffset;
   const uint32_t format = 1u | (uint32_t(DT_NAVMESH_VERSION) << 8);
   h = fnv(h, &format, sizeof(format));
-  const float fs[] = {s.agentRadius,   s.agentHeight,           s.maxClimb,
-                      s.maxSlope,      s.cellSize,              s.cellHeight,
-                      s.minRegionArea, s.maxEdgeLength,         s.maxSimplificationError,
-                      s.detailSampleDistance, s.detailSampleMaxError};
+  const float fs[] = {s.agentRadius,
+                      s.agentHeight,
+                      s.maxClimb,
+                      s.maxSlope,
+                      s.cellSize,
+                      s.cellHeight,
+                      s.minRegionArea,
+                      s.maxEdgeLength,
+                      s.maxSimplificationError,
+                      s.detailSampleDistance,
+                      s.detailSampleMaxError};
   h = fnv(h, fs, sizeof(fs));
   h = fnv(h, &s.tileSize, sizeof(s.tileSize));
   const uint64_t sizes[] = {geom.verts.size(), geom.tris.size(), geom.solids.size()};

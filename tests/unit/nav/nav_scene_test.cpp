@@ -37,6 +37,7 @@ std::string cornerScene(float buildingX = 0.0f) {
       "children": [ { "name": "Body", "components": [ { "type": "BoxCollider", "size": [4, 2, 4] } ] } ] },
     { "name": "Awning", "layer": 5, "position": [0, 0.5, -20],
       "components": [ { "type": "BoxCollider", "size": [4, 1, 4] } ] },
+    { "name": "Walker", "position": [-9, 0.5, 0], "components": [ { "type": "NavMeshAgent", "speed": 5 } ] },
     { "name": "Kiosk", "position": [15, 1, -15],
       "components": [ { "type": "BoxCollider", "size": [3, 2, 3] },
                       { "type": "Rigidbody", "isKinematic": true } ] }
@@ -90,10 +91,14 @@ TEST_F(NavSceneTest, MeshComesFromStaticSolidCollidersOnly) {
   };
   for (const Case& c : cases) EXPECT_EQ(walkable(c.at), c.walkable) << c.what;
 
-  // An agent on the far side of the building walks around it, never through.
-  GameObject* o = engine.scene().createObject("walker");
-  o->transform().setPosition({-9, 0, 0});
-  auto* agent = o->addComponent<NavMeshAgent>();
+  // The scene's walker, enabled before the mesh existed, stands on it now (snapped down from
+  // 0.5 above), and walks around the building, never through.
+  GameObject* o = engine.scene().find("Walker");
+  ASSERT_NE(o, nullptr);
+  auto* agent = o->getComponent<NavMeshAgent>();
+  ASSERT_TRUE(agent->isOnNavMesh());
+  EXPECT_NEAR(o->transform().position().y, 0.0f, 0.15f);
+  EXPECT_EQ(agent->speed, 5.0f);
   ASSERT_TRUE(agent->setDestination({9, 0, 0}));
   bool inside = false;
   for (int i = 0; i < 60 * 20 && (agent->hasPath() || agent->pathPending()); ++i) {

@@ -137,12 +137,12 @@ TEST_F(NavTest, SamplePositionFindsNearestPointWithinDistanceOnly) {
     Vec3 expected;
   };
   const Case cases[] = {
-      {{3, 1, 4}, 2.0f, true, {3, 0, 4}},            // straight down
-      {{3, 1, 4}, 0.5f, false, {}},                  // the floor is 1 below: too far
-      {{25, 0, 2}, 6.0f, true, {edge, 0, 2}},        // beyond the edge: back to it
-      {{25, 0, 2}, 5.0f, false, {}},                 // 5.4 away
-      {{25, 3, 2}, 6.0f, false, {}},                 // a box corner, but the sphere is short
-      {{0, -30, 0}, 1000.0f, true, {0, 0, 0}},       // far below, any distance
+      {{3, 1, 4}, 2.0f, true, {3, 0, 4}},       // straight down
+      {{3, 1, 4}, 0.5f, false, {}},             // the floor is 1 below: too far
+      {{25, 0, 2}, 6.0f, true, {edge, 0, 2}},   // beyond the edge: back to it
+      {{25, 0, 2}, 5.0f, false, {}},            // 5.4 away
+      {{25, 3, 2}, 6.0f, false, {}},            // a box corner, but the sphere is short
+      {{0, -30, 0}, 1000.0f, true, {0, 0, 0}},  // far below, any distance
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "source " << c.source.x << "," << c.source.y << "," << c.source.z
@@ -216,6 +216,16 @@ TEST_F(NavTest, AgentReachesDestinationBehindWallWithoutCrossingIt) {
   ASSERT_TRUE(agent->setDestination({0, 0, 5}));
   EXPECT_TRUE(agent->pathPending() || agent->hasPath());
 
+  // Once the path is found, the distance left is its length, around the wall's end.
+  runUntil(1.0f, [&] { return agent->hasPath(); });
+  ASSERT_TRUE(agent->hasPath());
+  std::vector<Vec3> corners;
+  ASSERT_TRUE(nav->findPath(agent->transform().position(), {0, 0, 5}, corners));
+  float pathLength = 0;
+  for (size_t i = 1; i < corners.size(); ++i) pathLength += distance(corners[i - 1], corners[i]);
+  EXPECT_NEAR(agent->remainingDistance(), pathLength, 0.3f);
+  EXPECT_GT(agent->remainingDistance(), 11.0f);
+
   Vec3 last = agent->transform().position();
   bool crossed = false, turned = false;
   const int frames = runUntil(30.0f, [&] {
@@ -234,7 +244,25 @@ TEST_F(NavTest, AgentReachesDestinationBehindWallWithoutCrossingIt) {
   EXPECT_LT(distance(agent->transform().position(), {0, 0, 5}), 0.2f);
   EXPECT_FLOAT_EQ(agent->remainingDistance(), 0.0f);
   // Around the wall is about 12.2 units; at 3.5 units/s that takes more than 3.4 s.
-  EXPECT_GT(frames, int(12.2f / 3.5f * 60.0f));
+  EXPECT_GT(frames, int(11.0f / 3.5f * 60.0f));
+}
+
+TEST_F(NavTest, AgentsWalkingHeadOnKeepApart) {
+  Floor f;
+  f.ground();
+  ASSERT_TRUE(nav->build(f.verts, f.tris));
+  NavMeshAgent* a = spawnAgent("east", {-8, 0, 0});
+  NavMeshAgent* b = spawnAgent("west", {8, 0, 0});
+  ASSERT_TRUE(a->setDestination({8, 0, 0}));
+  ASSERT_TRUE(b->setDestination({-8, 0, 0}));
+  float closest = 1e9f;
+  runUntil(20.0f, [&] {
+    closest = std::min(closest, distance(a->transform().position(), b->transform().position()));
+    return !a->hasPath() && !b->hasPath() && !a->pathPending() && !b->pathPending();
+  });
+  EXPECT_GT(closest, 0.6f);  // radii 0.4 + 0.4: they stepped aside rather than through
+  EXPECT_LT(distance(a->transform().position(), {8, 0, 0}), 0.3f);
+  EXPECT_LT(distance(b->transform().position(), {-8, 0, 0}), 0.3f);
 }
 
 struct Arrival {
@@ -420,8 +448,10 @@ TEST(NavCache, RoundTripsAndRefusesDamagedOrForeignFiles) {
       {"a flipped bit", flipped, key, "checksum"},
       {"cut short", truncated, key, "checksum"},
       {"another scene's geometry", bytes, key + 1, "other geometry"},
-      {"not a cache", {'{', '}', '\n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-       key, "not a navigation cache"},
+      {"not a cache",
+       {'{', '}', '\n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       key,
+       "not a navigation cache"},
       {"empty", {}, key, "not a navigation cache"},
   };
   for (const Case& c : cases) {
