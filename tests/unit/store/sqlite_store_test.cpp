@@ -68,6 +68,9 @@ struct BadFile {
   const char* name;
   void (*make)(const std::string& file);
 };
+void PrintTo(const BadFile& b, std::ostream* os) {
+  *os << b.name;
+}
 
 void makeTextFile(const std::string& f) {
   test::writeFile(f, "cash=100\nthis is not a database\n");
