@@ -164,9 +164,9 @@ void CharacterMotor::onFixedUpdate() {
   float accel = grounded ? movement.maxGroundAcceleration : movement.maxAirAcceleration;
   h += clampLength(desired - h, accel * dt);
 
-  // Vertical: gravity, a jump from the ground (one per press).
-  float vy = velocity_.y;
-  if (grounded && vy < 0.0f) vy = 0.0f;
+  // Vertical: gravity, a jump from the ground (one per press). On the ground the fall starts
+  // afresh each step; climbing a step or a slope is the controller's business, not a launch.
+  float vy = grounded ? 0.0f : fallSpeed_;
   if (inputJump && !jumpHeld_ && grounded && jumpHeight > 0.0f)
     vy = std::sqrt(2.0f * std::max(movement.gravity, 0.0f) * jumpHeight);
   jumpHeld_ = inputJump;
@@ -174,7 +174,9 @@ void CharacterMotor::onFixedUpdate() {
 
   cc->move(Vec3(h.x, vy, h.z) * dt);
   velocity_ = cc->velocity();
-  if (cc->isGrounded() && velocity_.y < 0.0f) velocity_.y = 0.0f;
+  // A ceiling stops the rise; landing ends the fall.
+  fallSpeed_ = cc->isGrounded() ? 0.0f : (vy > 0.0f ? std::min(vy, std::max(velocity_.y, 0.0f)) : vy);
+  if (cc->isGrounded()) velocity_.y = 0.0f;
 }
 
 }  // namespace qv

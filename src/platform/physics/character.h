@@ -100,6 +100,7 @@ class CharacterMotor : public Component {
   float maxSpeedInDirection(const Vec3& localDirection) const;
   Ref<CharacterController> controller_;
   Vec3 velocity_{0.0f};
+  float fallSpeed_ = 0.0f;  // vertical speed the motor carries between steps, units/s
   bool jumpHeld_ = false;
   bool warned_ = false;
 };

@@ -58,26 +58,68 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
   std::vector<Hit> hits;
   std::unordered_map<const Collider*, size_t> seen;
 
+  btVector3 from, to;
+
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.acceptObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.acceptObject(o)) return false;
+    // Boxes are most of a city: an exact slab test here is several times cheaper than Bullet's
+    // general convex ray cast, and Bullet is then told to skip the object.
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (o->getUserIndex() != kColliderObject || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+    const_cast<RayCollector*>(this)->rayBox(o, static_cast<const btBoxShape*>(shape));
+    return false;
   }
+
+  void rayBox(const btCollisionObject* o, const btBoxShape* box) {
+    const btTransform& t = o->getWorldTransform();
+    btVector3 a = t.invXform(from), d = t.getBasis().transpose() * (to - from);
+    btVector3 half = box->getHalfExtentsWithMargin();
+    float enter = -1e30f, leave = 1e30f;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (a[i] < -half[i] || a[i] > half[i]) return;
+        continue;
+      }
+      float t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) {
+        enter = t0;
+        axis = i;
+      }
+      leave = std::min(leave, t1);
+      if (enter > leave) return;
+    }
+    // Starting inside (enter <= 0) is no hit; beyond the end of the ray neither.
+    if (axis < 0 || enter <= 0.0f || enter > 1.0f) return;
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+    record({static_cast<Collider*>(o->getUserPointer()), enter, normalizeOrZero(toVec(t.getBasis() * n))}, o);
+  }
+
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     Collider* c = colliderOf(r.m_collisionObject, childOf(r.m_localShapeInfo));
     if (!filter.accept(c)) return m_closestHitFraction;
     // A ray that starts inside a shape does not hit it.
     if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
-    Hit h{c, float(r.m_hitFraction), worldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)};
+    return record({c, float(r.m_hitFraction), worldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)},
+                  r.m_collisionObject);
+  }
+
+  btScalar record(const Hit& h, const btCollisionObject* o) {
+    const Collider* c = h.collider;
     if (!all) {
       if (hits.empty()) hits.push_back(h);
       else if (h.fraction < hits[0].fraction) hits[0] = h;
       m_closestHitFraction = hits[0].fraction;
-      m_collisionObject = r.m_collisionObject;
+      m_collisionObject = o;
       return m_closestHitFraction;
     }
     auto [it, fresh] = seen.emplace(c, hits.size());
     if (fresh) hits.push_back(h);
     else if (h.fraction < hits[it->second].fraction) hits[it->second] = h;
-    m_collisionObject = r.m_collisionObject;
+    m_collisionObject = o;
     return m_closestHitFraction;  // keep going: every collider on the ray
   }
 };
@@ -113,6 +155,8 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   btVector3 from = toBt(origin), to = toBt(origin + dir * len);
   RayCollector cb;
   cb.filter = {layerMask, hitTriggers(*this, triggers)};
+  cb.from = from;
+  cb.to = to;
   impl_->world.rayTest(from, to, cb);
   if (cb.hits.empty()) return false;
   if (outHit) {
@@ -132,7 +176,9 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   RayCollector cb;
   cb.all = true;
   cb.filter = {layerMask, hitTriggers(*this, triggers)};
-  impl_->world.rayTest(toBt(origin), toBt(origin + dir * len), cb);
+  cb.from = toBt(origin);
+  cb.to = toBt(origin + dir * len);
+  impl_->world.rayTest(cb.from, cb.to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
   out.resize(cb.hits.size());
   for (size_t i = 0; i < cb.hits.size(); ++i) {
@@ -264,7 +310,7 @@ float PhysicsWorld::sweepController(CharacterController* cc, const Vec3& from, c
   cb.world = this;
   cb.self = s->object.get();
   cb.owner = cc->gameObject();
-  cb.direction = toBt(delta);
+  cb.direction = toBt(glm::normalize(delta));
   btTransform a(btQuaternion::getIdentity(), toBt(from + offset));
   btTransform b(btQuaternion::getIdentity(), toBt(from + offset + delta));
   impl_->world.convexSweepTest(convex, a, b, cb);

@@ -135,7 +135,7 @@ TEST_F(Events, CollisionEnterOnceWhileRestingAndAgainAfterABounce) {
   EXPECT_EQ(w->collisions, 1);
   EXPECT_EQ(w->lastOther, "ground");
   EXPECT_GT(w->lastCollision.impulse.y, 0.0f);
-  EXPECT_LT(w->lastCollision.relativeVelocity.y, -1.0f);  // the ground came up at it
+  EXPECT_GT(w->lastCollision.relativeVelocity.y, 1.0f);  // seen from the case, the ground came up at it
   ASSERT_FALSE(w->lastCollision.contacts.empty());
   EXPECT_NEAR(w->lastCollision.contacts[0].normal.y, 1.0f, 1e-3f);
   // Thrown up again: a new contact on landing.

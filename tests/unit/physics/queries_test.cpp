@@ -176,7 +176,9 @@ TEST_F(Queries, OverlapSphereAndSphereCast) {
   RaycastHit hit;
   ASSERT_TRUE(world().sphereCast(Vec3(0, 0.9f, -5), 0.5f, Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
   EXPECT_EQ(hit.collider->gameObject()->name(), "near");
-  EXPECT_NEAR(hit.distance, 6.0f, 0.05f);  // the sphere's front reaches z = 1.5 (a ray would miss)
+  // The sphere (centre 0.4 above the top face) meets the top front edge (y 0.5, z 1.5) when its
+  // centre is at z = 1.5 - sqrt(0.5^2 - 0.4^2) = 1.2; a ray from its centre would miss the box.
+  EXPECT_NEAR(hit.distance, 6.2f, 0.05f);
 }
 
 TEST_F(Queries, ZeroDirectionFindsNothingAndSaysSo) {
