@@ -1,9 +1,11 @@
 #include "game/register.h"
 
+#include "game/weapon/register.h"
+
 namespace qv::game {
 
 void registerGameTypes() {
-  // Each subsystem registers its components here as it lands.
+  registerWeaponTypes();
 }
 
 }  // namespace qv::game

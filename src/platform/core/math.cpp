@@ -77,4 +77,18 @@ float angleBetween(const Vec3& a, const Vec3& b) {
 
 Quat slerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, clamp01(t)); }
 
+Quat nlerp(const Quat& a, const Quat& b, float t) {
+  t = clamp01(t);
+  Quat bb = glm::dot(a, b) < 0 ? -b : b;
+  Quat r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t);
+  return glm::normalize(r);
+}
+
+Quat uniformRotation(float u1, float u2, float u3) {
+  // Shoemake's method: uniform over the sphere of unit quaternions.
+  float a = std::sqrt(1 - u1), b = std::sqrt(u1);
+  float t1 = glm::two_pi<float>() * u2, t2 = glm::two_pi<float>() * u3;
+  return glm::normalize(Quat(b * std::cos(t2), a * std::sin(t1), a * std::cos(t1), b * std::sin(t2)));
+}
+
 }  // namespace qv

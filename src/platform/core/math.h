@@ -54,6 +54,10 @@ float angleBetween(const Vec3& a, const Vec3& b);
 
 /// `a` rotated toward `b` by interpolation parameter t (0..1), shortest way.
 Quat slerp(const Quat& a, const Quat& b, float t);
+/// Normalised linear interpolation, shortest way; t clamped to 0..1.
+Quat nlerp(const Quat& a, const Quat& b, float t);
+/// A uniformly random rotation from three uniform numbers in [0, 1).
+Quat uniformRotation(float u1, float u2, float u3);
 
 /// Wraps an angle in degrees into [0, 360).
 float wrapAngle360(float degrees);

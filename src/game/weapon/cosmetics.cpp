@@ -1,0 +1,163 @@
+#include "game/weapon/cosmetics.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/reflect.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/gui.h"
+
+namespace qv::game {
+
+void drawCentredCrosshair(const Texture& texture) {
+  const float W = float(gui::screenWidth()), H = float(gui::screenHeight());
+  const float w = float(texture.width()), h = float(texture.height());
+  gui::setColor(Color(1, 1, 1, 0.8f));
+  gui::drawTexture(Rect(W / 2 - w / 2, H / 2 - h / 2, w, h), &texture);
+  gui::setColor(Color::white());
+}
+
+// ---- WeaponZoom --------------------------------------------------------------------------------
+
+void WeaponZoom::describe(Describer& d) {
+  Component::describe(d);
+  d.field("CrosshairImg", CrosshairImg);
+  d.field("CrosshairZoom", CrosshairZoom);
+  d.field("FPSCamera", FPSCamera);
+  d.field("ThresholdFOV", ThresholdFOV);
+  d.field("IsZoom", IsZoom);
+  d.field("objectTemp", objectTemp);
+  d.field("saved", saved);
+}
+
+void WeaponZoom::SaveScale() {
+  objectTemp.clear();
+  for (Renderer* r : gameObject()->getComponentsInChildren<Renderer>(false)) objectTemp.emplace_back(r->gameObject());
+}
+
+void WeaponZoom::Hiding(bool show) {
+  if (!saved) {
+    SaveScale();
+    saved = true;
+  }
+  for (auto& o : objectTemp)
+    if (GameObject* g = o.get()) g->setActive(show);
+}
+
+void WeaponZoom::onStart() {
+  SaveScale();
+  if (!FPSCamera && transform().parent())
+    if (GameObject* cam = scene().find("FPSCamera"))
+      if (auto* c = cam->getComponent<Camera>()) FPSCamera = c;
+}
+
+void WeaponZoom::onUpdate() {
+  Camera* cam = FPSCamera.get();
+  if (!cam) return;
+  if (cam->fieldOfView <= ThresholdFOV && cam->isActiveAndEnabled()) {
+    IsZoom = true;
+    Hiding(false);
+  } else {
+    IsZoom = false;
+    Hiding(true);
+  }
+}
+
+void WeaponZoom::onGui() {
+  const float W = float(gui::screenWidth()), H = float(gui::screenHeight());
+  if (!IsZoom) {
+    if (CrosshairImg) drawCentredCrosshair(*CrosshairImg);
+  } else if (CrosshairZoom) {
+    gui::drawTexture(Rect(W / 2 - 0.9f * H, H / 2 - 0.9f * H, 1.8f * H, 1.8f * H), CrosshairZoom.get());
+  }
+}
+
+// ---- Crosshair ---------------------------------------------------------------------------------
+
+void Crosshair::describe(Describer& d) {
+  Component::describe(d);
+  d.field("CrosshairImg", CrosshairImg);
+}
+
+void Crosshair::onGui() {
+  if (CrosshairImg) drawCentredCrosshair(*CrosshairImg);
+}
+
+// ---- ShellDrop ---------------------------------------------------------------------------------
+
+void ShellDrop::describe(Describer& d) {
+  Component::describe(d);
+  d.field("audiosource", audiosource);
+  d.field("ParticleHit", ParticleHit);
+  d.field("Sounds", Sounds);
+}
+
+void ShellDrop::onStart() {
+  if (!Sounds.empty())
+    if (auto* src = getComponent<AudioSource>()) audiosource = src;
+}
+
+void ShellDrop::onUpdate() {
+  if (AudioSource* src = audiosource.get(); src && !Sounds.empty()) src->pitch = Engine::get().time().timeScale;
+}
+
+void ShellDrop::onCollisionEnter(const Collision&) {
+  if (AudioSource* src = audiosource.get(); src && !Sounds.empty()) {
+    const AudioClipRef& clip = Sounds[size_t(Engine::get().random().range(0, int(Sounds.size())))];
+    if (clip) src->playOneShot(clip);
+  }
+  if (GameObject* fx = ParticleHit.get()) {
+    GameObject* copy = scene().instantiate(fx, transform().position(), transform().rotation());
+    scene().destroy(copy, 3.0f);
+  }
+}
+
+// ---- CameraClone -------------------------------------------------------------------------------
+
+void CameraClone::describe(Describer& d) {
+  Component::describe(d);
+  d.field("Source", Source);
+  d.field("CopyFOV", CopyFOV);
+}
+
+void CameraClone::onStart() {
+  if (auto* cam = getComponent<Camera>()) {
+    std::vector<float> distances(32, 0.0f);
+    distances[10] = 15;
+    cam->setLayerCullDistances(distances);
+  }
+}
+
+void CameraClone::onFixedUpdate() {
+  Camera* src = Source.get();
+  Camera* cam = getComponent<Camera>();
+  if (!src || !cam) return;
+  if (CopyFOV) cam->fieldOfView = src->fieldOfView;
+  cam->cullingMask = src->cullingMask;
+  Transform& t = transform();
+  const Transform& s = src->transform();
+  t.setPosition(s.position());
+  t.setRotation(s.rotation());
+  t.setLocalRotation(s.localRotation());
+  t.setLocalPosition(s.localPosition());
+}
+
+// ---- AnimationClone ----------------------------------------------------------------------------
+
+void AnimationClone::describe(Describer& d) {
+  Component::describe(d);
+  d.field("Source", Source);
+}
+
+void AnimationClone::onStart() {
+  if (auto* anim = getComponent<Animation>(); anim && Source) anim->setDefaultClip(Source->defaultClip());
+}
+
+void AnimationClone::onUpdate() {
+  auto* anim = getComponent<Animation>();
+  Animation* src = Source.get();
+  if (!anim || !src) return;
+  anim->setDefaultClip(src->defaultClip());
+  if (src->isPlaying()) anim->play(PlayMode::StopSameLayer);
+}
+
+}  // namespace qv::game

@@ -1,0 +1,234 @@
+#include "game/weapon/input_mapping.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/reflect.h"
+#include "platform/input/input.h"
+#include "platform/input/touch_controls.h"
+#include "platform/ui/gui.h"
+#include "platform/ui/widgets.h"
+
+namespace qv {
+
+void FieldCodec<Rect>::read(const Json& j, Rect& v, ReadContext&) {
+  if (!j.is_array() || j.size() != 4) throw FieldError("expected [x, y, width, height]");
+  for (auto& e : j)
+    if (!e.is_number()) throw FieldError("expected [x, y, width, height]");
+  v = Rect(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>());
+}
+
+void FieldCodec<game::TouchScreenVal>::read(const Json& j, game::TouchScreenVal& v, ReadContext& ctx) {
+  if (!j.is_object()) throw FieldError(std::string("expected ") + name());
+  for (auto& [key, value] : j.items()) {
+    if (key == "Position") {
+      if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 8)
+        throw FieldError("Position: expected 0..8 (Top .. BottomRight)");
+      v.Position = game::TouchPosition(value.get<int>());
+    } else if (key == "ButtonArea") {
+      FieldCodec<Rect>::read(value, v.ButtonArea, ctx);
+    } else if (key == "ImgBG") {
+      FieldCodec<TextureRef>::read(value, v.ImgBG, ctx);
+    } else if (key == "ImgButton") {
+      FieldCodec<TextureRef>::read(value, v.ImgButton, ctx);
+    } else {
+      throw FieldError("unknown touch zone field '" + key + "'");
+    }
+  }
+  v.Initial();
+}
+
+Json FieldCodec<game::TouchScreenVal>::write(const game::TouchScreenVal& v, WriteContext& ctx) {
+  return Json{{"Position", int(v.Position)},
+              {"ButtonArea", FieldCodec<Rect>::write(v.ButtonArea, ctx)},
+              {"ImgBG", FieldCodec<TextureRef>::write(v.ImgBG, ctx)},
+              {"ImgButton", FieldCodec<TextureRef>::write(v.ImgButton, ctx)}};
+}
+
+}  // namespace qv
+
+namespace qv::game {
+
+namespace {
+InputSystem* input() {
+  Engine* e = Engine::tryGet();
+  return e ? e->module<InputSystem>() : nullptr;
+}
+}  // namespace
+
+// ---- Touch zone ------------------------------------------------------------------------------
+
+void TouchScreenVal::Initial() {
+  int W = 1920, H = 1080;
+  if (Engine::tryGet()) {
+    W = gui::screenWidth();
+    H = gui::screenHeight();
+  }
+  const float hw = float(W / 2), hh = float(H / 2);
+  const float x = ButtonArea.x, y = ButtonArea.y, w = ButtonArea.w, h = ButtonArea.h;
+  float X = AreaTouch.x, Y = AreaTouch.y;
+  switch (Position) {
+    case TouchPosition::Top: X = x + hw - w / 2; Y = y; break;
+    case TouchPosition::Middle: X = x + hw - w / 2; Y = y + hh - h / 2; break;
+    case TouchPosition::Bottom: X = x + hw - w / 2; Y = y + float(H) - h; break;
+    case TouchPosition::TopLeft: X = x; Y = y; break;
+    case TouchPosition::TopRight: X = x + float(W) - w; Y = y; break;
+    case TouchPosition::MiddleLeft: X = x; Y = y + hh - h / 2; break;
+    case TouchPosition::MiddleRight: X = x + float(W) - w; Y = y + hh - h / 2; break;
+    case TouchPosition::BottomLeft: X = x; Y = y + float(H) - h; break;
+    case TouchPosition::BottomRight: X = x + float(W) - w; Y = y + float(H) - h; break;
+    default: return;
+  }
+  AreaTouch = Rect(X, Y, w, h);
+  buttonPositionInitial = Vec2(X + w / 2, Y + h / 2);
+}
+
+void TouchScreenVal::Refresh() {
+  if (InputSystem* in = input())
+    for (int i = 0; i < in->touchCount(); ++i) {
+      TouchPhase p = in->touch(i).phase;
+      if (p == TouchPhase::Ended || p == TouchPhase::Canceled) IsPressed = false;
+    }
+  Initial();
+}
+
+void TouchScreenVal::Draw() {
+  Refresh();
+  if (ImgBG) gui::drawTexture(AreaTouch, ImgBG.get());
+  if (ImgButton) {
+    float side = AreaTouch.w * 0.5f * (IsPressed ? 1.5f : 1.0f);
+    gui::drawTexture(Rect(buttonPosition.x - side / 2, buttonPosition.y - side / 2, side, side), ImgButton.get());
+  }
+}
+
+// ---- Touch mapping ---------------------------------------------------------------------------
+
+void FPSInputControllerMobile::describe(Describer& d) {
+  Component::describe(d);
+  d.field("gunHanddle", gunHanddle);
+  d.field("FPSmotor", FPSmotor);
+  d.field("touchMove", touchMove);
+  d.field("touchAim", touchAim);
+  d.field("touchShoot", touchShoot);
+  d.field("touchZoom", touchZoom);
+  d.field("touchJump", touchJump);
+  d.field("ImgButton", ImgButton);
+  d.field("TouchSensMult", TouchSensMult);
+  d.field("RT_GunScript", RT_GunScript);
+  d.field("zoom", zoom);
+  d.field("ScrollHandle", ScrollHandle);
+}
+
+void FPSInputControllerMobile::onCreate() {
+  FPSmotor = getComponent<FPSController>();
+  gunHanddle = getComponent<GunHanddle>();
+}
+
+void FPSInputControllerMobile::onStart() {
+  if (Scrollbar* z = zoom.get())
+    if (auto* img = z->gameObject()->getComponent<Image>()) img->setEnabled(false);
+  if (GameObject* h = ScrollHandle.get()) h->setActive(false);
+  Engine::get().time().timeScale = 1;
+}
+
+Gun* FPSInputControllerMobile::addressedGun() const {
+  Gun* configured = RT_GunScript ? RT_GunScript->getComponent<Gun>() : nullptr;
+  if (configured && configured->Active && configured->isActiveAndEnabled()) return configured;
+  if (GunHanddle* h = gunHanddle.get())
+    if (Gun* current = h->CurrentGun.get()) return current;
+  return configured;
+}
+
+void FPSInputControllerMobile::onUpdate() {
+  InputSystem* in = input();
+  Gun* g = addressedGun();
+  // 1. The zoom slider shows exactly while the scope is up.
+  if (g) {
+    if (Scrollbar* z = zoom.get())
+      if (auto* img = z->gameObject()->getComponent<Image>()) img->setEnabled(g->Zooming);
+    if (GameObject* h = ScrollHandle.get()) h->setActive(g->Zooming);
+  }
+  // 2. Z raises the scope.
+  if (g && in && in->getKeyDown(Key::Z)) g->Zooming = true;
+  // 3.-4. The zoom button on touch; a shot when the finger leaves the fire button.
+  if (GunHanddle* h = gunHanddle.get()) {
+    if (TouchControls::buttonDown("Zoom")) h->Zoom();
+    if (TouchControls::buttonUp("Fire")) h->Shoot();
+  }
+  // 5. Jump.
+  if (FPSController* c = FPSmotor.get())
+    if (CharacterMotor* m = c->motor.get()) m->inputJump = in && in->getButton("Jump");
+  // 6. Zoom level from the slider, written every frame.
+  if (g && zoom) {
+    float v = zoom->value();
+    if (v >= 0 && v < 0.2f)
+      g->IndexZoom = 0;
+    else if (v >= 0.2f && v < 0.4f)
+      g->IndexZoom = 1;
+    else if (v >= 0.4f && v < 0.6f)
+      g->IndexZoom = 2;
+    else if (v >= 0.6f && v < 0.8f)
+      g->IndexZoom = 3;
+    else if (v >= 0.8f && v <= 1.0f)
+      g->IndexZoom = 4;
+    else
+      logInfo("WTH...!!");
+  }
+}
+
+void FPSInputControllerMobile::onGui() { touchZoom.Draw(); }
+
+// ---- Keyboard and mouse ------------------------------------------------------------------------
+
+void FPSInputController::describe(Describer& d) {
+  Component::describe(d);
+  d.field("gunHanddle", gunHanddle);
+  d.field("FPSmotor", FPSmotor);
+}
+
+void FPSInputController::onCreate() {
+  FPSmotor = getComponent<FPSController>();
+  gunHanddle = getComponent<GunHanddle>();
+}
+
+void FPSInputController::onStart() {
+  Engine::get().time().targetFrameRate = 60;
+  MouseLock::setMouseLocked(true);
+}
+
+void FPSInputController::onUpdate() {
+  InputSystem* in = input();
+  if (!in) return;
+  FPSController* c = FPSmotor.get();
+  GunHanddle* h = gunHanddle.get();
+  if (c) {
+    c->Aim(Vec2(in->getAxis("Mouse X"), in->getAxis("Mouse Y")));
+    c->Move(Vec3(in->getAxis("Horizontal"), 0, in->getAxis("Vertical")));
+    if (CharacterMotor* m = c->motor.get()) {
+      m->inputJump = in->getButton("Jump");
+      if (in->getKey(Key::LeftShift)) m->speedMultiplier = 1.7f;
+    }
+    c->breathHolderValtarget = in->getKey(Key::LeftShift) ? 0.0f : 1.0f;
+  }
+  if (!h) return;
+  if (in->getButton("Fire1")) h->Shoot();
+  if (in->getButtonDown("Fire2")) h->Zoom();
+  float wheel = in->getAxis("Mouse ScrollWheel");
+  if (wheel < 0) h->ZoomAdjust(-1);
+  if (wheel > 0) h->ZoomAdjust(1);
+  if (in->getKeyDown(Key::R)) h->Reload();
+  if (in->getKeyDown(Key::Q)) h->SwitchGun();
+  if (in->getKeyDown(Key::Z)) h->OffsetAdjust(Vec2(0, -1));
+  if (in->getKeyDown(Key::X)) h->OffsetAdjust(Vec2(0, 1));
+  if (in->getKeyDown(Key::C)) h->OffsetAdjust(Vec2(-1, 0));
+  if (in->getKeyDown(Key::V)) h->OffsetAdjust(Vec2(1, 0));
+}
+
+void MouseLock::setMouseLocked(bool v) {
+  mouseLocked = v;
+  if (InputSystem* in = input()) {
+    in->setCursorVisible(!v);
+    in->setCursorLocked(!in->cursorVisible());
+  }
+}
+
+}  // namespace qv::game

@@ -1,0 +1,5 @@
+#pragma once
+namespace qv::game {
+/// Registers the weapon subsystem's components.
+void registerWeaponTypes();
+}
