@@ -122,6 +122,7 @@ class OpenALBackend final : public AudioBackend {
              const PlayInfo&) override {
     Voice* v = find(id);
     if (!v || !clip) return;
+    alGetError();  // what follows is checked on its own
     ALuint buffer = bufferFor(clip);
     alSourceStop(v->source);
     v->pendingStart = false;

@@ -112,6 +112,8 @@ struct GoodWav {
   int64_t frames;
 };
 
+void PrintTo(const GoodWav& c, std::ostream* os) { *os << c.what; }
+
 class WavAccepts : public ::testing::TestWithParam<GoodWav> {};
 
 TEST_P(WavAccepts, ReadsFormatFramesAndSamples) {
@@ -154,6 +156,8 @@ struct BadWav {
   Bytes bytes;
   const char* says;
 };
+
+void PrintTo(const BadWav& c, std::ostream* os) { *os << c.what; }
 
 class WavRejects : public ::testing::TestWithParam<BadWav> {};
 
