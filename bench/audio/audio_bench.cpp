@@ -25,7 +25,8 @@ void framesWithSources(benchmark::State& state, AudioBackendKind kind) {
   registerAudioTypes();
   const int count = int(state.range(0));
   Engine engine{{.headless = true, .fixedFrameTime = 1.0f / 60.0f}};
-  auto* audio = engine.addModule<AudioSystem>(makeAudioBackend(kind), AudioSettings{.maxVoices = 2 * count + 8});
+  auto* audio =
+      engine.addModule<AudioSystem>(makeAudioBackend(kind), AudioSettings{.maxVoices = 2 * count + 8});
   GameObject* ears = engine.scene().createObject("Ears");
   ears->addComponent<AudioListener>();
   auto loop = tone(1.0f);
@@ -56,8 +57,12 @@ void framesWithSources(benchmark::State& state, AudioBackendKind kind) {
   state.SetLabel(audio->backend().name());
 }
 
-void BM_FrameSilent(benchmark::State& state) { framesWithSources(state, AudioBackendKind::Silent); }
-void BM_FrameOpenALLoopback(benchmark::State& state) { framesWithSources(state, AudioBackendKind::OpenALLoopback); }
+void BM_FrameSilent(benchmark::State& state) {
+  framesWithSources(state, AudioBackendKind::Silent);
+}
+void BM_FrameOpenALLoopback(benchmark::State& state) {
+  framesWithSources(state, AudioBackendKind::OpenALLoopback);
+}
 BENCHMARK(BM_FrameSilent)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameOpenALLoopback)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 

@@ -54,7 +54,9 @@ struct Noise {
   float range(float lo, float hi) { return lo + (hi - lo) * (next() * 0.5f + 0.5f); }
 };
 
-Buffer silence(double seconds) { return Buffer(size_t(seconds * kRate), 0.0f); }
+Buffer silence(double seconds) {
+  return Buffer(size_t(seconds * kRate), 0.0f);
+}
 
 /// Adds `src` into `dst` starting at `atSeconds`, scaled by `gain`; grows `dst` as needed.
 void mixInto(Buffer& dst, const Buffer& src, double atSeconds = 0.0, float gain = 1.0f) {
@@ -83,9 +85,15 @@ struct Biquad {
     const double c = std::cos(w);
     const double a0 = 1 + alpha;
     switch (kind) {
-      case LowPass: b0 = (1 - c) / 2, b1 = 1 - c, b2 = (1 - c) / 2; break;
-      case HighPass: b0 = (1 + c) / 2, b1 = -(1 + c), b2 = (1 + c) / 2; break;
-      case BandPass: b0 = alpha, b1 = 0, b2 = -alpha; break;
+      case LowPass:
+        b0 = (1 - c) / 2, b1 = 1 - c, b2 = (1 - c) / 2;
+        break;
+      case HighPass:
+        b0 = (1 + c) / 2, b1 = -(1 + c), b2 = (1 + c) / 2;
+        break;
+      case BandPass:
+        b0 = alpha, b1 = 0, b2 = -alpha;
+        break;
     }
     a1 = -2 * c;
     a2 = 1 - alpha;
@@ -147,7 +155,10 @@ Buffer click(Noise& n, double centre, double ringFreq, double decay) {
   Buffer b = filteredNoise(
       n, 0.02, Biquad::BandPass, [=](double) { return centre; }, 1.2,
       [](double t) { return env(t, 0.0003, 0.002) * 2.5f; });
-  mixInto(b, ring(decay * 6, {{ringFreq, 0.5, decay}, {ringFreq * 1.62, 0.3, decay * 0.7}, {ringFreq * 2.7, 0.15, decay * 0.5}}),
+  mixInto(b,
+          ring(decay * 6, {{ringFreq, 0.5, decay},
+                           {ringFreq * 1.62, 0.3, decay * 0.7},
+                           {ringFreq * 2.7, 0.15, decay * 0.5}}),
           0.0);
   return b;
 }
@@ -177,13 +188,15 @@ Buffer makeShot() {
   // The body of the report: a low thump.
   mixInto(b, thump(0.35, 110, 42, 0.04, 0.09), 0.0, 1.4f);
   // The echo: dark noise rolling off the buildings, arriving a little late and fading slowly.
-  mixInto(b, filteredNoise(
-                 n, 1.0, Biquad::LowPass, [](double t) { return 900.0 * std::exp(-t / 0.5) + 180.0; }, 0.7,
-                 [](double t) { return env(t, 0.03, 0.28) * 0.9f; }),
+  mixInto(b,
+          filteredNoise(
+              n, 1.0, Biquad::LowPass, [](double t) { return 900.0 * std::exp(-t / 0.5) + 180.0; }, 0.7,
+              [](double t) { return env(t, 0.03, 0.28) * 0.9f; }),
           0.05);
-  mixInto(b, filteredNoise(
-                 n, 0.6, Biquad::BandPass, [](double) { return 420.0; }, 0.9,
-                 [](double t) { return env(t, 0.02, 0.15) * 0.8f; }),
+  mixInto(b,
+          filteredNoise(
+              n, 0.6, Biquad::BandPass, [](double) { return 420.0; }, 0.9,
+              [](double t) { return env(t, 0.02, 0.15) * 0.8f; }),
           0.22);
   finish(b);
   return b;
@@ -202,9 +215,9 @@ Buffer scrape(Noise& n, double seconds, double centre, float gain) {
 Buffer makeBoltStart() {
   Noise n(0xB017u);
   Buffer b = silence(0.45);
-  mixInto(b, click(n, 2600, 2100, 0.012), 0.0, 1.0f);    // handle lifted
-  mixInto(b, scrape(n, 0.18, 3200, 0.35f), 0.05);        // bolt drawn back
-  mixInto(b, click(n, 3400, 2900, 0.010), 0.24, 0.8f);   // stops at the rear
+  mixInto(b, click(n, 2600, 2100, 0.012), 0.0, 1.0f);   // handle lifted
+  mixInto(b, scrape(n, 0.18, 3200, 0.35f), 0.05);       // bolt drawn back
+  mixInto(b, click(n, 3400, 2900, 0.010), 0.24, 0.8f);  // stops at the rear
   finish(b, 0.8f);
   return b;
 }
@@ -212,9 +225,9 @@ Buffer makeBoltStart() {
 Buffer makeBoltEnd() {
   Noise n(0xB0E1u);
   Buffer b = silence(0.4);
-  mixInto(b, scrape(n, 0.15, 2800, 0.35f), 0.0);         // pushed forward
-  mixInto(b, click(n, 1900, 1500, 0.018), 0.15, 1.2f);   // chambers
-  mixInto(b, click(n, 3000, 2400, 0.010), 0.22, 0.9f);   // handle down, locked
+  mixInto(b, scrape(n, 0.15, 2800, 0.35f), 0.0);        // pushed forward
+  mixInto(b, click(n, 1900, 1500, 0.018), 0.15, 1.2f);  // chambers
+  mixInto(b, click(n, 3000, 2400, 0.010), 0.22, 0.9f);  // handle down, locked
   mixInto(b, thump(0.1, 300, 180, 0.02, 0.02), 0.15, 0.4f);
   finish(b, 0.8f);
   return b;
@@ -223,8 +236,8 @@ Buffer makeBoltEnd() {
 Buffer makeReloadStart() {
   Noise n(0x4E10u);
   Buffer b = silence(0.5);
-  mixInto(b, click(n, 2200, 1800, 0.012), 0.0, 1.0f);    // release button
-  mixInto(b, scrape(n, 0.25, 1400, 0.4f), 0.06);         // magazine slides out
+  mixInto(b, click(n, 2200, 1800, 0.012), 0.0, 1.0f);  // release button
+  mixInto(b, scrape(n, 0.25, 1400, 0.4f), 0.06);       // magazine slides out
   mixInto(b, thump(0.12, 220, 120, 0.03, 0.03), 0.3, 0.5f);
   finish(b, 0.75f);
   return b;
@@ -233,13 +246,14 @@ Buffer makeReloadStart() {
 Buffer makeReloadEnd() {
   Noise n(0x4E1Du);
   Buffer b = silence(0.45);
-  mixInto(b, scrape(n, 0.14, 1300, 0.35f), 0.0);         // magazine goes in
+  mixInto(b, scrape(n, 0.14, 1300, 0.35f), 0.0);  // magazine goes in
   mixInto(b, thump(0.15, 260, 110, 0.02, 0.04), 0.14, 1.0f);
-  mixInto(b, click(n, 1700, 1300, 0.02), 0.14, 1.1f);    // seated
-  mixInto(b, filteredNoise(
-                 n, 0.06, Biquad::BandPass, [](double) { return 900.0; }, 0.8,
-                 [](double t) { return env(t, 0.001, 0.012) * 1.5f; }),
-          0.2);                                          // palm slap
+  mixInto(b, click(n, 1700, 1300, 0.02), 0.14, 1.1f);  // seated
+  mixInto(b,
+          filteredNoise(
+              n, 0.06, Biquad::BandPass, [](double) { return 900.0; }, 0.8,
+              [](double t) { return env(t, 0.001, 0.012) * 1.5f; }),
+          0.2);  // palm slap
   finish(b, 0.8f);
   return b;
 }
@@ -248,8 +262,8 @@ Buffer makeReloadEnd() {
 Buffer makeCase(int variant) {
   Noise n(0xCA5Eu + uint32_t(variant));
   const double f = 3100.0 * (1.0 + 0.11 * variant);
-  const std::vector<Partial> brass = {{f, 0.6, 0.07}, {f * 1.73, 0.45, 0.05}, {f * 2.41, 0.3, 0.035},
-                                      {f * 0.57, 0.2, 0.04}};
+  const std::vector<Partial> brass = {
+      {f, 0.6, 0.07}, {f * 1.73, 0.45, 0.05}, {f * 2.41, 0.3, 0.035}, {f * 0.57, 0.2, 0.04}};
   Buffer b = silence(0.35);
   mixInto(b, ring(0.3, brass, 0.3 * variant));
   mixInto(b, click(n, 5000, f * 1.2, 0.004), 0.0, 0.6f);
@@ -297,7 +311,8 @@ Buffer makeWhoosh() {
   // Pitch falls as it passes; loudness swells up to the pass and dies away faster after.
   Buffer b = filteredNoise(
       n, len, Biquad::BandPass, [](double t) { return 400.0 + 1600.0 / (1.0 + std::exp((t - 0.25) / 0.05)); },
-      2.0, [](double t) {
+      2.0,
+      [](double t) {
         const double x = (t - 0.25) / (t < 0.25 ? 0.12 : 0.07);
         return float(std::exp(-x * x)) * 2.0f;
       });

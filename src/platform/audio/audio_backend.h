@@ -28,7 +28,7 @@ inline constexpr VoiceId kNoVoice = 0;
 enum class VoiceState {
   Stopped,  ///< never started, finished, or stopped
   Playing,
-  Paused,   ///< started (possibly paused from the start) and holding its place
+  Paused,  ///< started (possibly paused from the start) and holding its place
 };
 
 /// How a voice sounds. Values reaching a back end are already clamped.

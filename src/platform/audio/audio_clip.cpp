@@ -16,7 +16,9 @@ uint64_t nextClipId() {
   return next++;
 }
 
-uint16_t readU16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t readU16(const unsigned char* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t readU32(const unsigned char* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -35,12 +37,18 @@ bool fail(std::string* error, const std::string& path, const std::string& what) 
 
 const char* formatTagName(uint16_t tag) {
   switch (tag) {
-    case 2: return " (ADPCM)";
-    case 3: return " (IEEE float)";
-    case 6: return " (A-law)";
-    case 7: return " (mu-law)";
-    case 0x55: return " (MP3)";
-    default: return "";
+    case 2:
+      return " (ADPCM)";
+    case 3:
+      return " (IEEE float)";
+    case 6:
+      return " (A-law)";
+    case 7:
+      return " (mu-law)";
+    case 0x55:
+      return " (MP3)";
+    default:
+      return "";
   }
 }
 
@@ -61,8 +69,8 @@ Cache& cache() {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::fromWav(const std::vector<unsigned char>& bytes, const std::string& path,
-                                              std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::fromWav(const std::vector<unsigned char>& bytes,
+                                              const std::string& path, std::string* error) {
   const size_t size = bytes.size();
   const unsigned char* b = bytes.data();
   if (size < 12 || std::memcmp(b, "RIFF", 4) != 0 || std::memcmp(b + 8, "WAVE", 4) != 0) {
@@ -86,9 +94,9 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(const std::vector<unsigned char>& 
     const size_t remaining = size - body;
     if (chunkSize > remaining) {
       fail(error, path,
-           "the '" + std::string(reinterpret_cast<const char*>(id), 4) + "' chunk at byte " + std::to_string(at) +
-               " claims " + std::to_string(chunkSize) + " bytes but only " + std::to_string(remaining) +
-               " remain (truncated file)");
+           "the '" + std::string(reinterpret_cast<const char*>(id), 4) + "' chunk at byte " +
+               std::to_string(at) + " claims " + std::to_string(chunkSize) + " bytes but only " +
+               std::to_string(remaining) + " remain (truncated file)");
       return nullptr;
     }
     if (std::memcmp(id, "fmt ", 4) == 0) {
@@ -125,7 +133,8 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(const std::vector<unsigned char>& 
   }
   if (tag != 1) {
     fail(error, path,
-         "unsupported encoding (format tag " + std::to_string(tag) + formatTagName(tag) + "); only PCM is supported");
+         "unsupported encoding (format tag " + std::to_string(tag) + formatTagName(tag) +
+             "); only PCM is supported");
     return nullptr;
   }
   if (channels != 1 && channels != 2) {

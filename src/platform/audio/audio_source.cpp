@@ -9,7 +9,9 @@
 namespace qv {
 
 namespace {
-float unitRange(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN -> 0
+float unitRange(float v) {
+  return v > 0 ? std::min(v, 1.0f) : 0.0f;
+}  // NaN -> 0
 }  // namespace
 
 void AudioSource::describe(Describer& d) {
@@ -32,7 +34,8 @@ void AudioSource::describe(Describer& d) {
 AudioSystem* AudioSource::system() {
   if (!system_) system_ = AudioSystem::current();
   if (!system_ && !warnedNoSystem_) {
-    logWarning("AudioSource on '", gameObject()->name(), "': the engine has no audio module; it stays silent");
+    logWarning("AudioSource on '", gameObject()->name(),
+               "': the engine has no audio module; it stays silent");
     warnedNoSystem_ = true;
   }
   return system_;
@@ -50,9 +53,13 @@ void AudioSource::onDisable() {
   if (system_) system_->sourceGone(this);
 }
 
-void AudioSource::onDestroy() { releaseAll(); }
+void AudioSource::onDestroy() {
+  releaseAll();
+}
 
-void AudioSource::onLateUpdate() { refresh(); }
+void AudioSource::onLateUpdate() {
+  refresh();
+}
 
 void AudioSource::releaseAll() {
   if (system_) {
@@ -137,7 +144,8 @@ bool AudioSource::canPlay(const char* what) {
 void AudioSource::play() {
   if (!canPlay("play()")) return;
   if (!clip) {
-    if (!warnedNoClip_) logWarning("AudioSource on '", gameObject()->name(), "' has no clip; play() does nothing");
+    if (!warnedNoClip_)
+      logWarning("AudioSource on '", gameObject()->name(), "' has no clip; play() does nothing");
     warnedNoClip_ = true;
     return;
   }
@@ -153,7 +161,8 @@ void AudioSource::playOneShot(const AudioClipRef& oneShot, float volumeScale) {
   if (!canPlay("playOneShot()")) return;
   if (!oneShot) {
     if (!warnedNoClip_)
-      logWarning("AudioSource on '", gameObject()->name(), "': playOneShot() was given no clip; nothing plays");
+      logWarning("AudioSource on '", gameObject()->name(),
+                 "': playOneShot() was given no clip; nothing plays");
     warnedNoClip_ = true;
     return;
   }

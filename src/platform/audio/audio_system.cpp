@@ -10,13 +10,19 @@
 namespace qv {
 
 namespace {
-float clampVolume(float v) { return v > 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN -> 0
+float clampVolume(float v) {
+  return v > 0 ? std::min(v, 1.0f) : 0.0f;
+}  // NaN -> 0
 }  // namespace
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, AudioSettings settings)
     : backend_(std::move(backend)), settings_(settings) {
   if (!backend_) backend_ = makeAudioBackend(AudioBackendKind::Auto);
   settings_.maxVoices = std::max(settings_.maxVoices, 1);
+  // Listeners that went live before the module existed still count (in scene order).
+  if (Engine* e = Engine::tryGet())
+    for (AudioListener* l : e->scene().findObjectsOfType<AudioListener>())
+      if (l->isActiveAndEnabled()) listeners_.emplace_back(l);
   pushListener(true);
 }
 

@@ -42,12 +42,18 @@ inline void toAl(const Vec3& v, ALfloat out[3]) {
 
 const char* alErrorText(ALenum e) {
   switch (e) {
-    case AL_INVALID_NAME: return "invalid name";
-    case AL_INVALID_ENUM: return "invalid enum";
-    case AL_INVALID_VALUE: return "invalid value";
-    case AL_INVALID_OPERATION: return "invalid operation";
-    case AL_OUT_OF_MEMORY: return "out of memory";
-    default: return "unknown error";
+    case AL_INVALID_NAME:
+      return "invalid name";
+    case AL_INVALID_ENUM:
+      return "invalid enum";
+    case AL_INVALID_VALUE:
+      return "invalid value";
+    case AL_INVALID_OPERATION:
+      return "invalid operation";
+    case AL_OUT_OF_MEMORY:
+      return "out of memory";
+    default:
+      return "unknown error";
   }
 }
 
@@ -65,7 +71,8 @@ class OpenALBackend final : public AudioBackend {
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     alGetError();
     if (!loopback && alcIsExtensionPresent(b->device_, "ALC_SOFT_pause_device")) {
-      b->devicePause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(b->device_, "alcDevicePauseSOFT"));
+      b->devicePause_ =
+          reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(b->device_, "alcDevicePauseSOFT"));
       b->deviceResume_ =
           reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(b->device_, "alcDeviceResumeSOFT"));
     }
@@ -118,8 +125,8 @@ class OpenALBackend final : public AudioBackend {
     }
   }
 
-  void start(VoiceId id, const AudioClipRef& clip, const VoiceParams& params, float offsetSeconds, bool startPaused,
-             const PlayInfo&) override {
+  void start(VoiceId id, const AudioClipRef& clip, const VoiceParams& params, float offsetSeconds,
+             bool startPaused, const PlayInfo&) override {
     Voice* v = find(id);
     if (!v || !clip) return;
     alGetError();  // what follows is checked on its own
@@ -174,9 +181,12 @@ class OpenALBackend final : public AudioBackend {
     if (!v) return VoiceState::Stopped;
     if (v->pendingStart) return VoiceState::Paused;
     switch (sourceState(v->source)) {
-      case AL_PLAYING: return VoiceState::Playing;
-      case AL_PAUSED: return VoiceState::Paused;
-      default: return VoiceState::Stopped;
+      case AL_PLAYING:
+        return VoiceState::Playing;
+      case AL_PAUSED:
+        return VoiceState::Paused;
+      default:
+        return VoiceState::Stopped;
     }
   }
 
@@ -273,10 +283,12 @@ class OpenALBackend final : public AudioBackend {
       if (error) *error = "OpenAL has no loopback device (ALC_SOFT_loopback missing)";
       return false;
     }
-    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openFn = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto supportedFn = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
-    renderSamples_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    renderSamples_ =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!openFn || !renderSamples_) {
       if (error) *error = "OpenAL's loopback functions are missing";
       return false;
@@ -294,8 +306,12 @@ class OpenALBackend final : public AudioBackend {
   }
 
   const ALCint* loopbackAttrs() const {
-    static const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                   ALC_SHORT_SOFT,           ALC_FREQUENCY,   kLoopbackRate,
+    static const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                   ALC_STEREO_SOFT,
+                                   ALC_FORMAT_TYPE_SOFT,
+                                   ALC_SHORT_SOFT,
+                                   ALC_FREQUENCY,
+                                   kLoopbackRate,
                                    0};
     return loopback_ ? attrs : nullptr;
   }
@@ -327,8 +343,9 @@ class OpenALBackend final : public AudioBackend {
 
   ALuint bufferFor(const AudioClipRef& clip) {
     if (auto it = buffers_.find(clip->id()); it != buffers_.end()) return it->second.name;
-    ALenum format = clip->channels() == 2 ? (clip->bitsPerSample() == 16 ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
-                                          : (clip->bitsPerSample() == 16 ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
+    ALenum format = clip->channels() == 2
+                        ? (clip->bitsPerSample() == 16 ? AL_FORMAT_STEREO16 : AL_FORMAT_STEREO8)
+                        : (clip->bitsPerSample() == 16 ? AL_FORMAT_MONO16 : AL_FORMAT_MONO8);
     ALuint buf = 0;
     alGetError();
     alGenBuffers(1, &buf);
@@ -381,11 +398,16 @@ class OpenALBackend final : public AudioBackend {
 
 std::unique_ptr<AudioBackend> makeAudioBackend(AudioBackendKind kind, std::string* error) {
   switch (kind) {
-    case AudioBackendKind::OpenAL: return OpenALBackend::open(false, error);
-    case AudioBackendKind::OpenALLoopback: return OpenALBackend::open(true, error);
-    case AudioBackendKind::Silent: return std::make_unique<SilentAudioBackend>();
-    case AudioBackendKind::Recording: return std::make_unique<RecordingAudioBackend>();
-    case AudioBackendKind::Auto: break;
+    case AudioBackendKind::OpenAL:
+      return OpenALBackend::open(false, error);
+    case AudioBackendKind::OpenALLoopback:
+      return OpenALBackend::open(true, error);
+    case AudioBackendKind::Silent:
+      return std::make_unique<SilentAudioBackend>();
+    case AudioBackendKind::Recording:
+      return std::make_unique<RecordingAudioBackend>();
+    case AudioBackendKind::Auto:
+      break;
   }
   std::string why;
   if (auto b = OpenALBackend::open(false, &why)) return b;

@@ -44,8 +44,8 @@ int SilentAudioBackend::voiceCount() const {
   return n;
 }
 
-void SilentAudioBackend::start(VoiceId id, const AudioClipRef& clip, const VoiceParams& params, float offsetSeconds,
-                               bool startPaused, const PlayInfo& info) {
+void SilentAudioBackend::start(VoiceId id, const AudioClipRef& clip, const VoiceParams& params,
+                               float offsetSeconds, bool startPaused, const PlayInfo& info) {
   Voice* v = find(id);
   if (!v || !clip) return;
   v->clip = clip;
@@ -77,9 +77,13 @@ void SilentAudioBackend::stop(VoiceId id) {
   }
 }
 
-VoiceState SilentAudioBackend::state(VoiceId id) const { return voice(id).state; }
+VoiceState SilentAudioBackend::state(VoiceId id) const {
+  return voice(id).state;
+}
 
-float SilentAudioBackend::offset(VoiceId id) const { return float(voice(id).offset); }
+float SilentAudioBackend::offset(VoiceId id) const {
+  return float(voice(id).offset);
+}
 
 void SilentAudioBackend::setOffset(VoiceId id, float seconds) {
   Voice* v = find(id);
@@ -87,7 +91,9 @@ void SilentAudioBackend::setOffset(VoiceId id, float seconds) {
   v->offset = std::clamp(double(seconds), 0.0, double(v->clip->length()));
 }
 
-void SilentAudioBackend::setListener(const ListenerParams& listener) { listener_ = listener; }
+void SilentAudioBackend::setListener(const ListenerParams& listener) {
+  listener_ = listener;
+}
 
 void SilentAudioBackend::advance(float realSeconds) {
   if (devicePaused_ || !(realSeconds > 0)) return;

@@ -93,3 +93,12 @@ TEST_F(ListenerTest, PoseFollowsTheObject) {
   EXPECT_NEAR(rec->listener().up.y, 1.0f, 1e-5f);
   EXPECT_EQ(rec->listener().position, Vec3(5, 0, -3));
 }
+
+TEST(ListenerBeforeModule, ListenerLiveBeforeTheModuleIsAddedHears) {
+  registerAudioTypes();
+  Engine engine{{.headless = true}};
+  auto* l = engine.scene().createObject("ViewCamera")->addComponent<AudioListener>();
+  auto* audio = engine.addModule<AudioSystem>(std::make_unique<RecordingAudioBackend>());
+  EXPECT_EQ(audio->hearingListener(), l);
+  EXPECT_EQ(audio->backendAs<RecordingAudioBackend>()->listener().listenerId, l->instanceId());
+}

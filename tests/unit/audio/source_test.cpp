@@ -261,7 +261,8 @@ TEST(SourceWithoutModule, LogsOneLineAndStaysSilent) {
 TEST(VoicePool, FullPoolDropsWithOneLineAndRecovers) {
   registerAudioTypes();
   Engine engine{{.headless = true, .fixedFrameTime = 0.02f}};
-  auto* audio = engine.addModule<AudioSystem>(std::make_unique<SilentAudioBackend>(), AudioSettings{.maxVoices = 2});
+  auto* audio =
+      engine.addModule<AudioSystem>(std::make_unique<SilentAudioBackend>(), AudioSettings{.maxVoices = 2});
   engine.scene().createObject("Ears")->addComponent<AudioListener>();
   auto* s = engine.scene().createObject("S")->addComponent<AudioSource>();
   auto shortClip = toneClip(0.05f);

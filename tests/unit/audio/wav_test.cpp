@@ -112,7 +112,9 @@ struct GoodWav {
   int64_t frames;
 };
 
-void PrintTo(const GoodWav& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const GoodWav& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class WavAccepts : public ::testing::TestWithParam<GoodWav> {};
 
@@ -135,15 +137,35 @@ TEST_P(WavAccepts, ReadsFormatFramesAndSamples) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, WavAccepts,
     ::testing::Values(GoodWav{"mono16", Wav(), 1, 16, 22050, 20},
-                      GoodWav{"mono8", wav([](Wav& w) { w.rate = 8000; w.bits = 8; }), 1, 8, 8000, 40},
-                      GoodWav{"stereo16", wav([](Wav& w) { w.channels = 2; w.rate = 44100; }), 2, 16, 44100, 10},
-                      GoodWav{"stereo8", wav([](Wav& w) { w.channels = 2; w.rate = 11025; w.bits = 8; }), 2, 8, 11025, 20},
+                      GoodWav{"mono8", wav([](Wav& w) {
+                                w.rate = 8000;
+                                w.bits = 8;
+                              }),
+                              1, 8, 8000, 40},
+                      GoodWav{"stereo16", wav([](Wav& w) {
+                                w.channels = 2;
+                                w.rate = 44100;
+                              }),
+                              2, 16, 44100, 10},
+                      GoodWav{"stereo8", wav([](Wav& w) {
+                                w.channels = 2;
+                                w.rate = 11025;
+                                w.bits = 8;
+                              }),
+                              2, 8, 11025, 20},
                       GoodWav{"odd rate", wav([](Wav& w) { w.rate = 12345; }), 1, 16, 12345, 20},
                       GoodWav{"extensible pcm", wav([](Wav& w) { w.extensible = true; }), 1, 16, 22050, 20},
-                      GoodWav{"long fmt and a chunk before it", wav([](Wav& w) { w.fmtSize = 18; w.before = listChunk(); }), 1, 16,
-                              22050, 20},
+                      GoodWav{"long fmt and a chunk before it", wav([](Wav& w) {
+                                w.fmtSize = 18;
+                                w.before = listChunk();
+                              }),
+                              1, 16, 22050, 20},
                       // A trailing half frame is dropped, not read past.
-                      GoodWav{"partial frame", wav([](Wav& w) { w.channels = 2; w.data = Bytes(42, 0x22); }), 2, 16, 22050, 10}),
+                      GoodWav{"partial frame", wav([](Wav& w) {
+                                w.channels = 2;
+                                w.data = Bytes(42, 0x22);
+                              }),
+                              2, 16, 22050, 10}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
@@ -157,7 +179,9 @@ struct BadWav {
   const char* says;
 };
 
-void PrintTo(const BadWav& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BadWav& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class WavRejects : public ::testing::TestWithParam<BadWav> {};
 
@@ -172,20 +196,37 @@ TEST_P(WavRejects, NamesTheFileAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WavRejects,
-    ::testing::Values(BadWav{"empty", Bytes{}, "not a WAV file"},
-                      BadWav{"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a WAV file"},
-                      BadWav{"float", wav([](Wav& w) { w.tag = 3; w.bits = 32; }).build(), "format tag 3 (IEEE float)"},
-                      BadWav{"extensible float", wav([](Wav& w) { w.bits = 32; w.extensible = true; w.subTag = 3; }).build(),
-                             "format tag 3"},
-                      BadWav{"adpcm", wav([](Wav& w) { w.tag = 2; w.bits = 4; }).build(), "only PCM"},
-                      BadWav{"24-bit", wav([](Wav& w) { w.bits = 24; w.data = Bytes(30, 1); }).build(), "24-bit samples"},
-                      BadWav{"six channels", wav([](Wav& w) { w.channels = 6; }).build(), "6 channels"},
-                      BadWav{"rate 0", wav([](Wav& w) { w.rate = 0; }).build(), "sample rate 0"},
-                      BadWav{"block align", wav([](Wav& w) { w.blockAlign = 3; }).build(), "block align 3"},
-                      BadWav{"short fmt", wav([](Wav& w) { w.fmtSize = 12; }).build(), "fmt chunk is 12 bytes"},
-                      BadWav{"no fmt", wav([](Wav& w) { w.withFmt = false; }).build(), "no fmt chunk"},
-                      BadWav{"no data", wav([](Wav& w) { w.withData = false; }).build(), "no data chunk"},
-                      BadWav{"truncated", wav([](Wav& w) { w.dataSizeDelta = 1000; }).build(), "truncated"}),
+    ::testing::Values(
+        BadWav{"empty", Bytes{}, "not a WAV file"},
+        BadWav{"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a WAV file"},
+        BadWav{"float", wav([](Wav& w) {
+                          w.tag = 3;
+                          w.bits = 32;
+                        }).build(),
+               "format tag 3 (IEEE float)"},
+        BadWav{"extensible float", wav([](Wav& w) {
+                                     w.bits = 32;
+                                     w.extensible = true;
+                                     w.subTag = 3;
+                                   }).build(),
+               "format tag 3"},
+        BadWav{"adpcm", wav([](Wav& w) {
+                          w.tag = 2;
+                          w.bits = 4;
+                        }).build(),
+               "only PCM"},
+        BadWav{"24-bit", wav([](Wav& w) {
+                           w.bits = 24;
+                           w.data = Bytes(30, 1);
+                         }).build(),
+               "24-bit samples"},
+        BadWav{"six channels", wav([](Wav& w) { w.channels = 6; }).build(), "6 channels"},
+        BadWav{"rate 0", wav([](Wav& w) { w.rate = 0; }).build(), "sample rate 0"},
+        BadWav{"block align", wav([](Wav& w) { w.blockAlign = 3; }).build(), "block align 3"},
+        BadWav{"short fmt", wav([](Wav& w) { w.fmtSize = 12; }).build(), "fmt chunk is 12 bytes"},
+        BadWav{"no fmt", wav([](Wav& w) { w.withFmt = false; }).build(), "no fmt chunk"},
+        BadWav{"no data", wav([](Wav& w) { w.withData = false; }).build(), "no data chunk"},
+        BadWav{"truncated", wav([](Wav& w) { w.dataSizeDelta = 1000; }).build(), "truncated"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
