@@ -24,6 +24,26 @@ std::map<std::string, FontRef>& fontCache() {
   return cache;
 }
 
+uint32_t readU32(const std::vector<unsigned char>& d, size_t at) {
+  return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | uint32_t(d[at + 3]);
+}
+
+// stb_truetype reads the file without bounds checks: before handing it over, make sure the
+// header and every table it lists lie inside the bytes (a cut or mistaken file is refused).
+bool tableDirectoryFits(const std::vector<unsigned char>& d) {
+  if (d.size() < 12) return false;
+  const uint32_t tag = readU32(d, 0);
+  if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return false;
+  const size_t tables = size_t(d[4]) << 8 | d[5];
+  if (12 + 16 * tables > d.size()) return false;
+  for (size_t i = 0; i < tables; ++i) {
+    const size_t entry = 12 + 16 * i;
+    const uint64_t offset = readU32(d, entry + 8), length = readU32(d, entry + 12);
+    if (offset + length > d.size()) return false;
+  }
+  return true;
+}
+
 int pageSideFor(int pixelSize) {
   int side = 256;
   while (side < pixelSize * 16 && side < 2048) side *= 2;
@@ -49,7 +69,7 @@ FontRef Font::load(const std::string& assetPath, std::string* error) {
   font->path_ = assetPath;
   font->data_ = std::move(*bytes);
   font->info_ = std::make_unique<Info>();
-  int offset = font->data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(font->data_.data(), 0);
+  int offset = tableDirectoryFits(font->data_) ? stbtt_GetFontOffsetForIndex(font->data_.data(), 0) : -1;
   if (offset < 0 || !stbtt_InitFont(&font->info_->font, font->data_.data(), offset)) {
     if (error) *error = "font '" + assetPath + "': not a TrueType font";
     return nullptr;

@@ -6,6 +6,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/draw2d.h"
+#include "platform/render/render_system.h"
 #include "platform/ui/gui.h"
 
 namespace qv {
@@ -50,6 +51,7 @@ void UISystem::setScreenSize(int width, int height) {
 }
 
 std::pair<int, int> UISystem::screenSize() const {
+  if (RenderSystem* rs = external_ ? nullptr : RenderSystem::get()) return {rs->screenWidth(), rs->screenHeight()};
   if (external_ && external_->screenWidth() > 0 && external_->screenHeight() > 0)
     return {external_->screenWidth(), external_->screenHeight()};
   if (!sizeSet_)
@@ -61,20 +63,15 @@ std::pair<int, int> UISystem::screenSize() const {
 int UISystem::screenWidth() const { return screenSize().first; }
 int UISystem::screenHeight() const { return screenSize().second; }
 
-Draw2D& UISystem::draw2d() { return external_ ? *external_ : *own_; }
+Draw2D* UISystem::drawer() const {
+  if (external_) return external_;
+  if (RenderSystem* rs = RenderSystem::get()) return &rs->draw2d();
+  return own_.get();
+}
+
+Draw2D& UISystem::draw2d() { return *drawer(); }
 
 float UISystem::dragThreshold() const { return std::max(8.0f, 0.01f * float(screenHeight())); }
-
-void UISystem::playClickSound(const std::string& clip) {
-  if (clickPlayer_) {
-    clickPlayer_(clip);
-    return;
-  }
-  if (!warnedNoPlayer_) {
-    warnedNoPlayer_ = true;
-    logWarning("UISystem: no click sound player set; button sounds are silent (first: '", clip, "')");
-  }
-}
 
 // ============================================================================================
 // Layout
@@ -388,7 +385,7 @@ void UISystem::update(Engine& engine) {
 void UISystem::beginGui(Engine& engine) {
   (void)engine;
   gui::beginPass();
-  if (!external_) own_->begin(screenWidth(), screenHeight());
+  if (!external_ && !RenderSystem::get()) own_->begin(screenWidth(), screenHeight());
   layout();
   drawCanvases();
 }
@@ -424,7 +421,12 @@ void UISystem::drawCanvases() {
   }
 }
 
-void UISystem::endGui(Engine&) { draw2d().flush(); }
+void UISystem::endGui(Engine&) {
+  // The render module flushes its own 2D layer when it presents.
+  RenderSystem* rs = RenderSystem::get();
+  Draw2D* d = drawer();
+  if (!rs || d != &rs->draw2d()) d->flush();
+}
 
 void UISystem::sceneUnloading(Engine&) {
   for (Pointer& p : pointers_)

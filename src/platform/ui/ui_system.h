@@ -8,7 +8,7 @@
 ///   beginGui  lay out again (what onUpdate changed), draw the canvases into the 2D drawer;
 ///             the GUI tint goes back to opaque white
 ///   (components' onGui: the immediate GUI draws on top of the canvases)
-///   endGui    the 2D drawer is flushed
+///   endGui    the 2D drawer is flushed (the render module's own layer: when it presents)
 /// Add it after the render and input modules, so the 2D drawer has begun its frame and this
 /// frame's touches are read when it runs.
 ///
@@ -55,13 +55,14 @@ class UISystem : public EngineModule {
   /// Screen size used when neither the 2D drawer nor the input module knows it (headless runs
   /// without a renderer). Default 1920 x 1080; sizes below 1 are refused with a warning.
   void setScreenSize(int width, int height);
-  /// The screen the canvases are laid out for: the 2D drawer's size when it has begun a frame,
-  /// else the input module's, else setScreenSize's.
+  /// The screen the canvases are laid out for: the render module's, else the drawer given to
+  /// setDraw2D once it has begun a frame, else setScreenSize's, else the input module's, else
+  /// 1920 x 1080.
   int screenWidth() const;
   int screenHeight() const;
   std::pair<int, int> screenSize() const;
-  /// Draw into `draw` (the render module's drawer). Null: the module's own drawer, which only
-  /// records (headless runs and tests read its batches).
+  /// Draws go to `draw` when set, else to the render module's 2D layer, else to the module's
+  /// own drawer, which only records (runs without a renderer read its batches).
   void setDraw2D(Draw2D* draw) { external_ = draw; }
   Draw2D& draw2d();
 
@@ -86,13 +87,6 @@ class UISystem : public EngineModule {
   /// max(8, 1% of the screen height).
   float dragThreshold() const;
 
-  // ---- Click sounds ----------------------------------------------------------------------
-  /// Plays a button's clickSound (an asset path). The app wires it to the audio module.
-  using ClickSoundPlayer = std::function<void(const std::string& clip)>;
-  void setClickSoundPlayer(ClickSoundPlayer player) { clickPlayer_ = std::move(player); }
-  /// Plays `clip` through the player; logs once and does nothing when none is set.
-  void playClickSound(const std::string& clip);
-
   // ---- Immediate GUI ---------------------------------------------------------------------
   /// This frame's fingers (gui::button reads them).
   const std::vector<GuiPointer>& guiPointers() const { return guiPointers_; }
@@ -105,6 +99,7 @@ class UISystem : public EngineModule {
     int id;
     Vec2 p;
   };
+  Draw2D* drawer() const;
   void readInput(Engine& engine);
   void handle(const Event& e);
   Pointer* findPointer(int id);
@@ -127,8 +122,6 @@ class UISystem : public EngineModule {
   std::vector<Event> queued_;
   std::vector<int> inputFingers_;  // finger ids of the input module seen held last frame
   std::vector<GuiPointer> guiPointers_;
-  ClickSoundPlayer clickPlayer_;
-  bool warnedNoPlayer_ = false;
   int64_t layoutCount_ = 0;
 };
 

@@ -1,8 +1,11 @@
+// Buttons reach sideways into the audio module: a click sound is part of a button.
 #include "platform/ui/widgets.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui_system.h"
@@ -23,11 +26,6 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
          a.richText == b.richText && a.wrap == b.wrap && a.clipLines == b.clipLines &&
          a.lineSpacing == b.lineSpacing && a.bestFit == b.bestFit && a.minSize == b.minSize &&
          a.maxSize == b.maxSize;
-}
-
-UISystem* uiModule() {
-  Engine* e = Engine::tryGet();
-  return e ? e->module<UISystem>() : nullptr;
 }
 
 std::string objectName(const GameObject* go) { return go ? "'" + go->name() + "'" : std::string("(none)"); }
@@ -53,7 +51,7 @@ Color Graphic::drawColor() const { return multiply(color, stateTint_); }
 void Image::describe(Describer& d) {
   Graphic::describe(d);
   d.field("sprite", sprite);
-  d.field("type", type);
+  d.field("imageType", imageType);
   d.field("fillMethod", fillMethod);
   d.field("fillOrigin", fillOrigin);
   d.field("fillClockwise", fillClockwise);
@@ -67,7 +65,7 @@ void Image::draw(UIDrawContext& ctx, const UIRect& rect) {
   const Affine2& m = rect.toScreen();
   const Texture* tex = sprite.get();
   const float f = fillAmount();
-  if (type == ImageType::Simple || f >= 1.0f) {
+  if (imageType == ImageType::Simple || f >= 1.0f) {
     drawQuadMapped(ctx.draw, r, c, tex, {0, 0, 1, 1}, m);
     return;
   }
@@ -288,6 +286,26 @@ void Button::describe(Describer& d) {
   Selectable::describe(d);
   d.field("onClick", onClick);
   d.field("clickSound", clickSound);
+  d.field("clickSource", clickSource);
+}
+
+void Button::playClickSound() {
+  if (!AudioSystem::current()) {
+    static bool warned = false;
+    if (!warned) {
+      warned = true;
+      logWarning("Button on ", objectName(gameObject()), ": no audio module; click sounds are silent");
+    }
+    return;
+  }
+  AudioSource* source = clickSource.get();
+  if (!source) source = getComponent<AudioSource>();
+  if (!source) {
+    source = gameObject()->addComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->spatialBlend = 0.0f;
+  }
+  source->playOneShot(clickSound);
 }
 
 void Button::pointerUp(Vec2, bool inside) {
@@ -297,8 +315,7 @@ void Button::pointerUp(Vec2, bool inside) {
 void Button::click() {
   if (!interactable || !isActiveAndEnabled()) return;
   ++clicks_;
-  if (!clickSound.empty())
-    if (UISystem* ui = uiModule()) ui->playClickSound(clickSound);
+  if (clickSound) playClickSound();
   runUiCalls(onClick, "Button", gameObject());
   listeners_.run();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/text_layout.h"
@@ -19,6 +20,7 @@
 namespace qv {
 
 class Draw2D;
+class AudioSource;
 
 /// Code listeners of a widget event, by id. Running works on a copy, so a listener may add or
 /// remove listeners (or remove the widget) while it runs.
@@ -95,7 +97,7 @@ class Image : public Graphic {
  public:
   /// Texture drawn stretched into the rect; null draws the colour alone.
   TextureRef sprite;
-  ImageType type = ImageType::Simple;
+  ImageType imageType = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Horizontal;
   /// Side or direction the fill starts from (see FillMethod). Default 0.
   int fillOrigin = 0;
@@ -232,9 +234,11 @@ class Button : public Selectable {
  public:
   /// Called in order on each click (see UiCall).
   std::vector<UiCall> onClick;
-  /// Sound clip asset played on each click (empty: none). Played through the UI module's click
-  /// player (UISystem::setClickSoundPlayer), which the app wires to the audio module.
-  std::string clickSound;
+  /// Sound played once on each click (null: none), on `clickSource`; when that is unset, on an
+  /// AudioSource of the button's object (one is added, 2D and silent until then, when there is
+  /// none). Without the audio module the click is silent (one log line).
+  AudioClipRef clickSound;
+  Ref<AudioSource> clickSource;
 
   void describe(Describer& d) override;
   void pointerUp(Vec2 p, bool inside) override;
@@ -249,6 +253,7 @@ class Button : public Selectable {
   int clickCount() const { return clicks_; }
 
  private:
+  void playClickSound();
   Listeners<> listeners_;
   int clicks_ = 0;
 };
