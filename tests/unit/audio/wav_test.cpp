@@ -103,6 +103,14 @@ Wav wav(F edit) {
   return w;
 }
 
+/// Test names from a case's `what`: letters and digits kept, the rest '_'.
+const auto caseName = [](const auto& info) {
+  std::string n = info.param.what;
+  for (char& ch : n)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+};
+
 }  // namespace
 
 struct GoodWav {
@@ -166,12 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 w.data = Bytes(42, 0x22);
                               }),
                               2, 16, 22050, 10}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    caseName);
 
 struct BadWav {
   const char* what;
@@ -227,12 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadWav{"no fmt", wav([](Wav& w) { w.withFmt = false; }).build(), "no fmt chunk"},
         BadWav{"no data", wav([](Wav& w) { w.withData = false; }).build(), "no data chunk"},
         BadWav{"truncated", wav([](Wav& w) { w.dataSizeDelta = 1000; }).build(), "truncated"}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+    caseName);
 
 // Every clip a scene can name: the generator's output must load as its real format and not
 // be silence.
