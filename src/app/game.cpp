@@ -117,8 +117,21 @@ Game::Game(const GameConfig& config) : config_(config) {
   rc.window.vsync = !config.headless;
   auto* render = engine_->addModule<RenderSystem>(rc);
   input->setScreenSize(render->screenWidth(), render->screenHeight());
-  engine_->addModule<UISystem>();
+  services::setScreenSize(render->screenWidth(), render->screenHeight());
+  auto* ui = engine_->addModule<UISystem>();
+  // A finger on a HUD widget (the zoom slider) does not also reach the touch pads below it.
+  input->setTouchShield([ui](Vec2 p) { return ui->hitTest(p) != nullptr; });
   engine_->addModule<StoreModule>();
+  if (config.headless) {
+    // Headless runs never start a browser; the address goes to the log.
+    services::setUrlOpener([](const std::string& url) {
+      logInfo("open url (headless, not opened): ", url);
+      return true;
+    });
+  } else {
+    services::setKeepAwake(true);
+    services::applyKeepAwake();
+  }
   loadBuildTable(*engine_);
 }
 

@@ -55,6 +55,7 @@ int runGame(const app::Options& opt) {
 
   // Captures are taken from the finished frame at present.
   std::map<long, std::string> captures;
+  if (!opt.captures.empty() && render) render->keepPresentedFrame(true);
   for (auto& c : opt.captures) {
     std::filesystem::path p(c.file);
     captures[c.frame] = p.is_absolute() ? p.string() : services::dataPath(c.file);

@@ -58,11 +58,9 @@ InputSystem* input() {
 // ---- Touch zone ------------------------------------------------------------------------------
 
 void TouchScreenVal::Initial() {
-  int W = 1920, H = 1080;
-  if (Engine::tryGet()) {
-    W = gui::screenWidth();
-    H = gui::screenHeight();
-  }
+  // The render module's screen (1920 x 1080 without one).
+  const Vec2 screen = Camera::screenSize();
+  const int W = int(screen.x), H = int(screen.y);
   const float hw = float(W / 2), hh = float(H / 2);
   const float x = ButtonArea.x, y = ButtonArea.y, w = ButtonArea.w, h = ButtonArea.h;
   float X = AreaTouch.x, Y = AreaTouch.y;

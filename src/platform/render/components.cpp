@@ -17,7 +17,7 @@ namespace qv {
 
 void Light::describe(Describer& d) {
   Component::describe(d);
-  d.field("type", type);
+  d.field("lightType", type);  // "type" names the component in scene files
   d.field("color", color);
   d.field("intensity", intensity);
   d.field("range", range);
