@@ -540,8 +540,9 @@ bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& 
     why = "a tile's size does not match its counts";
     return false;
   }
-  if (h.polyCount > params.maxPolys || h.detailMeshCount != h.polyCount || h.offMeshBase > h.polyCount ||
-      h.offMeshConCount > h.polyCount) {
+  // Our meshes have no off-mesh links, so a tile claiming some is not ours.
+  if (h.polyCount > params.maxPolys || h.detailMeshCount != h.polyCount || h.offMeshConCount != 0 ||
+      h.offMeshBase != h.polyCount) {
     why = "a tile has more polygons than the mesh allows";
     return false;
   }
@@ -550,29 +551,58 @@ bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& 
     why = "a tile lies outside the grid";
     return false;
   }
+  // Copy each part out before reading it: the bytes need not be aligned for these types.
+  auto read = [](const unsigned char* base, size_t i, auto& out) {
+    std::memcpy(&out, base + i * sizeof(out), sizeof(out));
+  };
   const unsigned char* p = data + dtAlign4(sizeof(dtMeshHeader));
   p += dtAlign4(sizeof(float) * 3 * size_t(h.vertCount));
-  const auto* polys = reinterpret_cast<const dtPoly*>(p);
+  const unsigned char* polys = p;
   p += dtAlign4(sizeof(dtPoly) * size_t(h.polyCount));
   p += dtAlign4(sizeof(dtLink) * size_t(h.maxLinkCount));
-  const auto* details = reinterpret_cast<const dtPolyDetail*>(p);
+  const unsigned char* details = p;
+  p += dtAlign4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
+  p += dtAlign4(sizeof(float) * 3 * size_t(h.detailVertCount));
+  const unsigned char* detailTris = p;
+  p += dtAlign4(4 * size_t(h.detailTriCount));
+  const unsigned char* bvNodes = p;
+
   for (int i = 0; i < h.polyCount; ++i) {
     dtPoly poly;
-    std::memcpy(&poly, &polys[i], sizeof(poly));
-    if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) {
-      why = "a polygon has a bad corner count";
+    read(polys, size_t(i), poly);
+    if (poly.getType() != DT_POLYTYPE_GROUND || poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON) {
+      why = "a polygon has a bad kind or corner count";
       return false;
     }
-    for (int k = 0; k < poly.vertCount; ++k)
-      if (poly.verts[k] >= h.vertCount) {
-        why = "a polygon uses a vertex the tile does not have";
+    for (int k = 0; k < poly.vertCount; ++k) {
+      const unsigned nei = poly.neis[k];
+      const bool inside = nei != 0 && !(nei & DT_EXT_LINK);
+      if (poly.verts[k] >= h.vertCount || (inside && int(nei) - 1 >= h.polyCount)) {
+        why = "a polygon uses a vertex or neighbour the tile does not have";
         return false;
       }
+    }
     dtPolyDetail d;
-    std::memcpy(&d, &details[i], sizeof(d));
-    if (d.triBase + d.triCount > unsigned(h.detailTriCount) ||
-        d.vertBase + d.vertCount > unsigned(h.detailVertCount)) {
+    read(details, size_t(i), d);
+    if (size_t(d.triBase) + d.triCount > size_t(h.detailTriCount) ||
+        size_t(d.vertBase) + d.vertCount > size_t(h.detailVertCount)) {
       why = "a polygon's surface detail runs outside the tile";
+      return false;
+    }
+    for (unsigned t = 0; t < d.triCount; ++t) {
+      const unsigned char* tri = detailTris + (size_t(d.triBase) + t) * 4;
+      for (int k = 0; k < 3; ++k)
+        if (tri[k] >= poly.vertCount + d.vertCount) {
+          why = "a polygon's surface detail uses a vertex it does not have";
+          return false;
+        }
+    }
+  }
+  for (int i = 0; i < h.bvNodeCount; ++i) {
+    dtBVNode node;
+    read(bvNodes, size_t(i), node);
+    if (node.i >= h.polyCount || (node.i < 0 && -node.i > h.bvNodeCount - i)) {
+      why = "a tile's search tree points outside it";
       return false;
     }
   }

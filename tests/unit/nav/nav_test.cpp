@@ -10,6 +10,9 @@
 #include "platform/nav/nav.h"
 #include "platform/nav/navmesh_build.h"
 
+#include <DetourCommon.h>
+#include <cstring>
+
 using namespace qv;
 
 namespace {
@@ -459,4 +462,57 @@ TEST(NavCache, RoundTripsAndRefusesDamagedOrForeignFiles) {
     EXPECT_FALSE(nav::readNavCache(c.bytes, c.key, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+TEST(NavCache, RefusesTilesWhoseIndicesPointOutsideThemEvenWithAGoodChecksum) {
+  // Detour trusts tile data; a cache must be checked before it is handed over.
+  Floor f;
+  f.ground().wall();
+  nav::NavGeometry g;
+  for (const Vec3& v : f.verts) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
+  g.tris = f.tris;
+  std::string error;
+  nav::NavMeshPtr mesh = nav::buildNavMesh(g, {}, error);
+  ASSERT_TRUE(mesh) << error;
+  const std::vector<unsigned char> good = nav::writeNavCache(*mesh, 1);
+
+  // File header: magic 8, version 4, key 8, origin 12, tile size 8, limits 8, count 4; then
+  // the first tile's byte count and its bytes.
+  const size_t tile = 8 + 4 + 8 + 12 + 8 + 8 + 4 + 4;
+  dtMeshHeader h;
+  std::memcpy(&h, &good[tile], sizeof(h));
+  ASSERT_GT(h.polyCount, 0);
+  ASSERT_GT(h.bvNodeCount, 0);
+  const size_t polys = tile + dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(12 * size_t(h.vertCount));
+  const size_t bv = polys + dtAlign4(sizeof(dtPoly) * size_t(h.polyCount)) +
+                    dtAlign4(sizeof(dtLink) * size_t(h.maxLinkCount)) +
+                    dtAlign4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount)) +
+                    dtAlign4(12 * size_t(h.detailVertCount)) + dtAlign4(4 * size_t(h.detailTriCount));
+  auto reseal = [](std::vector<unsigned char>& b) {  // FNV-1a 64 over all but the last 8 bytes
+    uint64_t x = 1469598103934665603ull;
+    for (size_t i = 0; i + 8 < b.size(); ++i) x = (x ^ b[i]) * 1099511628211ull;
+    std::memcpy(&b[b.size() - 8], &x, 8);
+  };
+  struct Case {
+    const char* what;
+    size_t at;
+    unsigned short value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a corner beyond the vertices", polys + offsetof(dtPoly, verts), 60000, "vertex or neighbour"},
+      {"a neighbour beyond the polygons", polys + offsetof(dtPoly, neis), 0x7000, "vertex or neighbour"},
+      {"a search-tree leaf beyond the polygons", bv + offsetof(dtBVNode, i), 30000, "search tree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bad = good;
+    std::memcpy(&bad[c.at], &c.value, sizeof(c.value));
+    reseal(bad);
+    EXPECT_FALSE(nav::readNavCache(bad, 1, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  std::vector<unsigned char> same = good;
+  reseal(same);
+  EXPECT_TRUE(nav::readNavCache(same, 1, error)) << error;  // the resealing itself is sound
 }
