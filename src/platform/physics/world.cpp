@@ -144,6 +144,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>()) {
   impl_->filter = std::move(filter);
   impl_->world.getPairCache()->setOverlapFilterCallback(impl_->filter.get());
   impl_->world.setGravity(toBt(gravity_));
+  impl_->world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -375,7 +376,9 @@ void PhysicsWorld::syncCollider(Collider* c) {
       mask = kDynamicGroup;
     }
     s.object->setCollisionFlags(flags);
-    s.object->setActivationState(DISABLE_DEACTIVATION);
+    // Bullet refreshes the box of every active object each step; a still one is left asleep
+    // (we refresh moved volumes ourselves).
+    s.object->forceActivationState(s.moving || trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     w.world.addCollisionObject(s.object.get(), group, mask);
     s.inWorld = true;
     if (trigger) ++w.triggerCount;
@@ -641,7 +644,7 @@ void PhysicsWorld::step(float dt) {
   // Sweeps of the next step start where everything is now.
   for (Collider* c : w.colliders) {
     auto& s = *c->state_;
-    if (s.inWorld) {
+    if (s.inWorld && s.moving) {
       s.sweepFrom = s.object->getWorldTransform();
       s.sweepValid = true;
     }
@@ -663,10 +666,14 @@ using HitList = std::vector<std::pair<const btCollisionObject*, int>>;
 /// Everything overlapping one object now (trigger volumes).
 struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self = nullptr;
+  bool selfMoving = false;
   HitList hits;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    return o != self && o->getUserIndex() != kNone;
+    if (o == self || o->getUserIndex() == kNone) return false;
+    // Two still volumes never report each other: skip the narrow test.
+    return selfMoving || o->getUserIndex() == kBodyObject ||
+           static_cast<const Collider*>(o->getUserPointer())->physicsState()->moving;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -786,6 +793,7 @@ void PhysicsWorld::collectTriggers(std::vector<PendingEvent>& events) {
     if (!s.trigger || !s.inWorld) continue;
     OverlapCollector cb;
     cb.self = s.object.get();
+    cb.selfMoving = s.moving;
     w.world.contactTest(s.object.get(), cb);
     for (auto& [obj, index] : cb.hits) consider(c, colliderOf(obj, index));
   }

@@ -1,6 +1,9 @@
 // Rigid bodies: forces for one step, gravity, poses written back, transforms followed.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "physics_fixture.h"
 
 using namespace qv;
@@ -101,6 +104,33 @@ TEST_F(Bodies, AddingABodyToAnObjectWithCollidersMakesThemFall) {
   RaycastHit hit;
   ASSERT_TRUE(world().raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 100.0f, kAllLayers, &hit));
   EXPECT_EQ(hit.rigidbody.get(), rb);
+}
+
+// The same scene run twice gives the same poses to the bit (replays and headless checks rely on it).
+TEST(PhysicsDeterminism, TwoRunsOfOneSceneAgreeToTheBit) {
+  auto run = [] {
+    PhysicsFixture f;
+    f.box("ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 12; ++i) {
+      GameObject* go = f.object("crate", Vec3(float(i % 3) * 0.7f, 1.0f + float(i) * 1.1f, float(i % 2) * 0.4f));
+      go->transform().setEulerAngles(Vec3(float(i) * 7.0f, float(i) * 13.0f, 0));
+      go->addComponent<BoxCollider>();
+      bodies.push_back(go->addComponent<Rigidbody>());
+    }
+    f.engine().runFrames(120);
+    std::vector<float> out;
+    for (Rigidbody* b : bodies) {
+      Vec3 p = b->transform().position();
+      Quat q = b->transform().rotation();
+      out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+  };
+  auto first = run();
+  auto second = run();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
 }
 
 TEST_F(Bodies, ZeroStepIsSkippedWithAWarning) {

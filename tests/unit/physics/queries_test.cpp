@@ -128,7 +128,9 @@ TEST_F(Queries, RaysPassThroughTriggersUnlessAsked) {
 }
 
 TEST_F(Queries, RayStartingInsideAColliderDoesNotHitIt) {
-  box("around", Vec3(0.0f), Vec3(2.0f));
+  box("aroundBox", Vec3(0.0f), Vec3(2.0f));
+  object("aroundSphere", Vec3(0.0f))->addComponent<SphereCollider>()->radius = 1.5f;
+  object("aroundCapsule", Vec3(0.0f))->addComponent<CapsuleCollider>()->direction = 2;
   box("ahead", Vec3(0, 0, 5), Vec3(1.0f));
   engine().frame();
   auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers);
