@@ -31,6 +31,13 @@ struct Floor {
     appendBoxTriangles(verts, tris, {0, 1.5f, 0}, {12, 3, 1});
     return *this;
   }
+  /// The same triangles in the flat form the builder takes.
+  nav::NavGeometry geometry() const {
+    nav::NavGeometry g;
+    for (const Vec3& v : verts) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
+    g.tris = tris;
+    return g;
+  }
 };
 
 /// Does the segment a-b pass through the box (x-z plane only)? Slab test.
@@ -408,11 +415,7 @@ TEST_F(NavTest, MovingTheTransformOrWarpingTeleportsTheAgent) {
 // ---- Cache ---------------------------------------------------------------------------------
 
 TEST(NavCache, RoundTripsAndRefusesDamagedOrForeignFiles) {
-  Floor f;
-  f.ground().wall();
-  nav::NavGeometry g;
-  for (const Vec3& v : f.verts) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
-  g.tris = f.tris;
+  nav::NavGeometry g = Floor().ground().wall().geometry();
   NavBuildSettings s;
   s.tileSize = 64;  // several tiles
   std::string error;
@@ -466,11 +469,7 @@ TEST(NavCache, RoundTripsAndRefusesDamagedOrForeignFiles) {
 
 TEST(NavCache, RefusesTilesWhoseIndicesPointOutsideThemEvenWithAGoodChecksum) {
   // Detour trusts tile data; a cache must be checked before it is handed over.
-  Floor f;
-  f.ground().wall();
-  nav::NavGeometry g;
-  for (const Vec3& v : f.verts) g.verts.insert(g.verts.end(), {v.x, v.y, v.z});
-  g.tris = f.tris;
+  nav::NavGeometry g = Floor().ground().wall().geometry();
   std::string error;
   nav::NavMeshPtr mesh = nav::buildNavMesh(g, {}, error);
   ASSERT_TRUE(mesh) << error;

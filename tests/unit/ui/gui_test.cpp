@@ -11,18 +11,10 @@ using qv::test::UiScene;
 
 namespace {
 
-class OnGui : public Component {
-  QV_COMPONENT(OnGui)
- public:
-  std::function<void()> draw;
-  void onGui() override {
-    if (draw) draw();
-  }
-};
+using qv::test::OnGui;
 
 struct GuiTest : ::testing::Test {
   void SetUp() override {
-    TypeRegistry::instance().add<OnGui>();
     gui::resetSkin();
     hook = ui.scene().createObject("Hud")->addComponent<OnGui>();
   }

@@ -3,6 +3,7 @@
 // canvas tree in code, and a coverage oracle over what the 2D drawer recorded.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/core/engine.h"
@@ -14,9 +15,20 @@
 
 namespace qv::test {
 
+/// Runs `draw` in the GUI pass.
+class OnGui : public Component {
+  QV_COMPONENT(OnGui)
+ public:
+  std::function<void()> draw;
+  void onGui() override {
+    if (draw) draw();
+  }
+};
+
 struct UiScene {
   explicit UiScene(int width = 1920, int height = 1080, bool withInput = false) {
     registerUiTypes();
+    TypeRegistry::instance().add<OnGui>();
     EngineConfig ec;
     ec.headless = true;
     engine = std::make_unique<Engine>(ec);

@@ -13,19 +13,10 @@ using namespace qv;
 
 namespace {
 
-class OnGuiDraw : public Component {
-  QV_COMPONENT(OnGuiDraw)
- public:
-  std::function<void()> draw;
-  void onGui() override {
-    if (draw) draw();
-  }
-};
-
 struct UiFrame : test::RenderScene {
   explicit UiFrame(Color skyColor = {0.2f, 0.4f, 0.8f, 1.0f}) : RenderScene(1920, 1080), sky(skyColor) {
     registerUiTypes();
-    TypeRegistry::instance().add<OnGuiDraw>();
+    TypeRegistry::instance().add<test::OnGui>();
     ui = engine->addModule<UISystem>();
     camera({0, 0, -10});
     flatSky(sky);
@@ -41,7 +32,7 @@ TEST(UiRender, GuiTextureCoversExactlyItsSquare) {
   UiFrame f;
   if (!f.render->window()) GTEST_SKIP() << "no offscreen GL context";
   auto red = test::solidTexture(255, 0, 0, 8, 8);
-  f.scene().createObject("Scope")->addComponent<OnGuiDraw>()->draw = [&] {
+  f.scene().createObject("Scope")->addComponent<test::OnGui>()->draw = [&] {
     gui::drawTexture({420, 0, 1080, 1080}, red.get());
   };
   RgbImage img = f.frame();
