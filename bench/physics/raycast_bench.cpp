@@ -3,6 +3,7 @@
 // Goal: under 10 us per cast.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct City {
     for (int i = 0; i < 10000; ++i) {
       float yaw = 6.2831853f * u(rng), pitch = -0.2f + 0.3f * u(rng);
       origins.emplace_back(-600 + 1200 * u(rng), 1.5f + 30 * u(rng), -600 + 1200 * u(rng));
-      directions.emplace_back(std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw));
+      directions.emplace_back(std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                              std::cos(pitch) * std::cos(yaw));
     }
     engine.frame();
   }
@@ -51,16 +53,18 @@ void BM_RaycastAllCity(benchmark::State& state) {
   setLogToStderr(false);
   City city;
   size_t hits = 0;
+  double seconds = 0;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     for (size_t i = 0; i < city.origins.size(); ++i) {
       auto all = city.world->raycastAll(city.origins[i], city.directions[i], 500.0f, 0xD3FFFFEBu);
       hits += all.size();
       benchmark::DoNotOptimize(all.data());
     }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   const double casts = double(state.iterations()) * double(city.origins.size());
-  state.counters["us_per_cast"] =
-      benchmark::Counter(casts / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_cast"] = seconds * 1e6 / casts;
   state.counters["hits_per_cast"] = double(hits) / casts;
 }
 BENCHMARK(BM_RaycastAllCity)->Unit(benchmark::kMillisecond);
@@ -68,15 +72,17 @@ BENCHMARK(BM_RaycastAllCity)->Unit(benchmark::kMillisecond);
 void BM_RaycastNearestCity(benchmark::State& state) {
   setLogToStderr(false);
   City city;
+  double seconds = 0;
   for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
     for (size_t i = 0; i < city.origins.size(); ++i) {
       RaycastHit hit;
-      benchmark::DoNotOptimize(city.world->raycast(city.origins[i], city.directions[i], 500.0f, kDefaultRaycastLayers, &hit));
+      benchmark::DoNotOptimize(
+          city.world->raycast(city.origins[i], city.directions[i], 500.0f, kDefaultRaycastLayers, &hit));
     }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
-  const double casts = double(state.iterations()) * double(city.origins.size());
-  state.counters["us_per_cast"] =
-      benchmark::Counter(casts / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["us_per_cast"] = seconds * 1e6 / (double(state.iterations()) * double(city.origins.size()));
 }
 BENCHMARK(BM_RaycastNearestCity)->Unit(benchmark::kMillisecond);
 
@@ -98,8 +104,6 @@ void BM_StepCityWithBodies(benchmark::State& state) {
     b->isTrigger = true;
   }
   for (auto _ : state) city.world->step(0.02f);
-  state.counters["us_per_step"] = benchmark::Counter(double(state.iterations()) / 1e6,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StepCityWithBodies)->Unit(benchmark::kMicrosecond);
 

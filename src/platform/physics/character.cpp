@@ -117,9 +117,13 @@ void CharacterMotor::describe(Describer& d) {
   d.field("maxFallSpeed", movement.maxFallSpeed);
 }
 
-void CharacterMotor::onStart() { controller_ = getComponent<CharacterController>(); }
+void CharacterMotor::onStart() {
+  controller_ = getComponent<CharacterController>();
+}
 
-Vec3 CharacterMotor::velocity() const { return velocity_; }
+Vec3 CharacterMotor::velocity() const {
+  return velocity_;
+}
 
 bool CharacterMotor::isGrounded() const {
   CharacterController* cc = controller_.get();
@@ -142,7 +146,8 @@ void CharacterMotor::onFixedUpdate() {
   CharacterController* cc = controller_.get();
   if (!cc) controller_ = cc = getComponent<CharacterController>();
   if (!cc) {
-    if (!warned_) logWarning("CharacterMotor on '", gameObject()->name(), "': no CharacterController; it does not move");
+    if (!warned_)
+      logWarning("CharacterMotor on '", gameObject()->name(), "': no CharacterController; it does not move");
     warned_ = true;
     return;
   }

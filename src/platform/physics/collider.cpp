@@ -39,7 +39,9 @@ void Collider::onDestroy() {
   if (world_) world_->removeCollider(this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject()->getComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+  return gameObject()->getComponentInParent<Rigidbody>();
+}
 
 Aabb Collider::bounds() const {
   // The shape as it is now, from the live transform (game code asks right after moving things).
@@ -156,8 +158,12 @@ const MeshCollider::Triangles& MeshCollider::triangles() const {
   return fromFile_ ? *fromFile_ : kEmpty;
 }
 
-const std::vector<Vec3>& MeshCollider::vertices() const { return triangles().vertices; }
-const std::vector<uint32_t>& MeshCollider::indices() const { return triangles().indices; }
+const std::vector<Vec3>& MeshCollider::vertices() const {
+  return triangles().vertices;
+}
+const std::vector<uint32_t>& MeshCollider::indices() const {
+  return triangles().indices;
+}
 
 ShapeDesc MeshCollider::shapeDesc() const {
   ShapeDesc d;
@@ -179,7 +185,8 @@ std::shared_ptr<const MeshCollider::Triangles> readMeshFile(const std::string& p
   static std::map<std::string, std::shared_ptr<const MeshCollider::Triangles>> cache;
   if (auto it = cache.find(path); it != cache.end()) return it->second;
   if (path.rfind("builtin:", 0) == 0) {
-    *error = "mesh '" + path + "' is a render primitive; use a BoxCollider, SphereCollider or CapsuleCollider";
+    *error =
+        "mesh '" + path + "' is a render primitive; use a BoxCollider, SphereCollider or CapsuleCollider";
     return nullptr;
   }
   std::string readError;

@@ -46,10 +46,10 @@ struct Aabb {
 struct ShapeDesc {
   enum class Kind { Box, Sphere, Capsule, Mesh };
   Kind kind = Kind::Box;
-  Vec3 size{1.0f};     ///< box: full size
-  float radius = 0.5f;  ///< sphere, capsule
-  float height = 2.0f;  ///< capsule: total height, end caps included
-  int axis = 1;         ///< capsule: 0 = x, 1 = y, 2 = z
+  Vec3 size{1.0f};           ///< box: full size
+  float radius = 0.5f;       ///< sphere, capsule
+  float height = 2.0f;       ///< capsule: total height, end caps included
+  int axis = 1;              ///< capsule: 0 = x, 1 = y, 2 = z
   uint64_t meshVersion = 0;  ///< mesh: changes whenever the triangles do
   bool operator==(const ShapeDesc&) const = default;
 };
@@ -149,7 +149,7 @@ class MeshCollider : public Collider {
   ShapeDesc shapeDesc() const override;
   void describe(Describer& d) override;
 
- /// Vertices (object units) and three indices per triangle.
+  /// Vertices (object units) and three indices per triangle.
   struct Triangles {
     std::vector<Vec3> vertices;
     std::vector<uint32_t> indices;

@@ -11,11 +11,21 @@
 
 namespace qv::physics_detail {
 
-inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
-inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+inline btVector3 toBt(const Vec3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 toVec(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const Quat& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat toQuat(const btQuaternion& q) {
+  return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform toBt(const Vec3& p, const Quat& q) {
+  return btTransform(toBt(q), toBt(p));
+}
 
 /// What a btCollisionObject's user index says its user pointer is.
 enum ObjectKind : int { kNone = 0, kColliderObject = 1, kBodyObject = 2 };
@@ -31,21 +41,22 @@ enum FilterGroup : int {
 
 /// Bullet side of one collider.
 struct ColliderState {
-  std::unique_ptr<btCollisionShape> shape;  // scaled, centred at the shape's own origin
-  std::unique_ptr<btTriangleMesh> mesh;     // triangles of a mesh shape
+  std::unique_ptr<btCollisionShape> shape;    // scaled, centred at the shape's own origin
+  std::unique_ptr<btTriangleMesh> mesh;       // triangles of a mesh shape
   std::unique_ptr<btCollisionObject> object;  // standalone (not part of a body's compound)
   ShapeDesc desc;
   Vec3 scale{1.0f};
   bool trigger = false;
-  bool built = false;     // shape made for desc/scale/trigger
-  bool inWorld = false;   // standalone object added to the Bullet world
-  bool moving = false;    // a body, controller, or moved by its transform at least once
+  bool built = false;    // shape made for desc/scale/trigger
+  bool inWorld = false;  // standalone object added to the Bullet world
+  bool moving = false;   // a body, controller, or moved by its transform at least once
   bool hasPose = false;
   Vec3 position{0.0f};  // object pose last taken
   Quat rotation{1, 0, 0, 0};
   btTransform sweepFrom;  // shape pose at the end of the previous step
   bool sweepValid = false;
-  Rigidbody* owner = nullptr;  // the body whose compound holds this shape
+  Rigidbody* owner = nullptr;         // the body whose compound holds this shape
+  const Transform* parent = nullptr;  // parent when the owner was last decided
   int childIndex = -1;
   size_t index = 0;  // place in WorldImpl::colliders
   bool dirty = true;
@@ -76,7 +87,9 @@ struct PairKey {
   bool operator==(const PairKey&) const = default;
 };
 struct PairHash {
-  size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  size_t operator()(const PairKey& k) const {
+    return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+  }
 };
 inline PairKey pairOf(const Collider* x, const Collider* y) {
   uint64_t a = x->instanceId(), b = y->instanceId();

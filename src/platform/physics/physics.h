@@ -63,7 +63,7 @@ namespace qv {
 namespace physics_detail {
 struct WorldImpl;
 struct PendingEvent;
-}
+}  // namespace physics_detail
 
 /// Layer numbers the game relies on.
 inline constexpr int kIgnoreRaycastLayer = 2;

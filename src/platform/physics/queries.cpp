@@ -39,7 +39,9 @@ bool hitTriggers(const PhysicsWorld& w, QueryTriggers t) {
   return t == QueryTriggers::Collide || (t == QueryTriggers::UseGlobal && w.queriesHitTriggers);
 }
 
-int childOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
+int childOf(const btCollisionWorld::LocalShapeInfo* info) {
+  return info ? info->m_triangleIndex : -1;
+}
 
 Vec3 worldNormal(const btCollisionObject* o, const btVector3& n, bool inWorld) {
   return normalizeOrZero(toVec(inWorld ? n : o->getWorldTransform().getBasis() * n));
@@ -103,22 +105,27 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
     if (!filter.accept(c)) return m_closestHitFraction;
     // A ray that starts inside a shape does not hit it.
     if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
-    return record({c, float(r.m_hitFraction), worldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)},
-                  r.m_collisionObject);
+    return record(
+        {c, float(r.m_hitFraction), worldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace)},
+        r.m_collisionObject);
   }
 
   btScalar record(const Hit& h, const btCollisionObject* o) {
     const Collider* c = h.collider;
     if (!all) {
-      if (hits.empty()) hits.push_back(h);
-      else if (h.fraction < hits[0].fraction) hits[0] = h;
+      if (hits.empty())
+        hits.push_back(h);
+      else if (h.fraction < hits[0].fraction)
+        hits[0] = h;
       m_closestHitFraction = hits[0].fraction;
       m_collisionObject = o;
       return m_closestHitFraction;
     }
     auto [it, fresh] = seen.emplace(c, hits.size());
-    if (fresh) hits.push_back(h);
-    else if (h.fraction < hits[it->second].fraction) hits[it->second] = h;
+    if (fresh)
+      hits.push_back(h);
+    else if (h.fraction < hits[it->second].fraction)
+      hits[it->second] = h;
     m_collisionObject = o;
     return m_closestHitFraction;  // keep going: every collider on the ray
   }
@@ -179,7 +186,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   cb.from = toBt(origin);
   cb.to = toBt(origin + dir * len);
   impl_->world.rayTest(cb.from, cb.to, cb);
-  std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+  std::sort(cb.hits.begin(), cb.hits.end(),
+            [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
   out.resize(cb.hits.size());
   for (size_t i = 0; i < cb.hits.size(); ++i) {
     auto& h = cb.hits[i];
@@ -200,7 +208,8 @@ struct OverlapQuery final : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
     bool selfFirst = w0->getCollisionObject() == self;
-    Collider* c = colliderOf(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(), selfFirst ? index1 : index0);
+    Collider* c = colliderOf(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                             selfFirst ? index1 : index0);
     if (filter.accept(c) && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
     return 0;
   }
@@ -274,7 +283,8 @@ struct ControllerSweep final : btCollisionWorld::ConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self) return false;
-    if (o->getUserIndex() == kColliderObject) return blocks(static_cast<const Collider*>(o->getUserPointer()));
+    if (o->getUserIndex() == kColliderObject)
+      return blocks(static_cast<const Collider*>(o->getUserPointer()));
     return o->getUserIndex() == kBodyObject;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -301,7 +311,8 @@ void PhysicsWorld::placeController(CharacterController* cc) {
   impl_->world.updateSingleAabb(s->object.get());
 }
 
-float PhysicsWorld::sweepController(CharacterController* cc, const Vec3& from, const Vec3& delta, Vec3* normal) {
+float PhysicsWorld::sweepController(CharacterController* cc, const Vec3& from, const Vec3& delta,
+                                    Vec3* normal) {
   auto* s = cc->physicsState();
   auto* convex = s ? dynamic_cast<btConvexShape*>(s->shape.get()) : nullptr;
   if (!convex || glm::dot(delta, delta) < 1e-14f) return 1.0f;
@@ -320,8 +331,8 @@ float PhysicsWorld::sweepController(CharacterController* cc, const Vec3& from, c
 
 // ---- Free functions ---------------------------------------------------------------------------------
 
-bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, RaycastHit* outHit,
-             QueryTriggers triggers) {
+bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+             RaycastHit* outHit, QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::find("raycast");
   return w && w->raycast(origin, direction, maxDistance, layerMask, outHit, triggers);
 }
@@ -330,19 +341,20 @@ bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* outHit, floa
   return raycast(origin, direction, maxDistance, kDefaultRaycastLayers, outHit);
 }
 
-std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-                                   QueryTriggers triggers) {
+std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                   uint32_t layerMask, QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::find("raycastAll");
   return w ? w->raycastAll(origin, direction, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
 }
 
-std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask, QueryTriggers triggers) {
+std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                                     QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::find("overlapSphere");
   return w ? w->overlapSphere(center, radius, layerMask, triggers) : std::vector<Collider*>{};
 }
 
-bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, uint32_t layerMask,
-                RaycastHit* outHit, QueryTriggers triggers) {
+bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
+                uint32_t layerMask, RaycastHit* outHit, QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::find("sphereCast");
   return w && w->sphereCast(origin, radius, direction, maxDistance, layerMask, outHit, triggers);
 }

@@ -41,7 +41,8 @@ btTransform shapePoseNow(const Collider* c) {
   Vec3 p = t.position();
   Vec3 offset = c->center * t.lossyScale();
   // A character controller stays upright whatever its object's rotation (the view rig pitches it).
-  if (dynamic_cast<const CharacterController*>(c)) return btTransform(btQuaternion::getIdentity(), toBt(p + offset));
+  if (dynamic_cast<const CharacterController*>(c))
+    return btTransform(btQuaternion::getIdentity(), toBt(p + offset));
   Quat q = t.rotation();
   return toBt(p + q * offset, q);
 }
@@ -56,12 +57,15 @@ bool samePose(const Vec3& p0, const Quat& q0, const Vec3& p1, const Quat& q1) {
 
 /// Bullet's damping is the fraction of velocity lost per second, applied as (1 - d)^dt; a drag
 /// of d per second matches 1 / (1 + d dt) closely at game step lengths.
-float dampingOf(float drag) { return drag <= 0 ? 0.0f : std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f); }
+float dampingOf(float drag) {
+  return drag <= 0 ? 0.0f : std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f);
+}
 
 int layerOfObject(const btCollisionObject* obj) {
   if (!obj) return 0;
   if (obj->getUserIndex() == kColliderObject) return static_cast<Collider*>(obj->getUserPointer())->layer();
-  if (obj->getUserIndex() == kBodyObject) return static_cast<Rigidbody*>(obj->getUserPointer())->gameObject()->layer();
+  if (obj->getUserIndex() == kBodyObject)
+    return static_cast<Rigidbody*>(obj->getUserPointer())->gameObject()->layer();
   return 0;
 }
 
@@ -69,7 +73,8 @@ int layerOfObject(const btCollisionObject* obj) {
 struct LayerFilter final : btOverlapFilterCallback {
   const PhysicsWorld* world = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
       return false;
     return world->layersCollide(layerOfObject(static_cast<btCollisionObject*>(a->m_clientObject)),
                                 layerOfObject(static_cast<btCollisionObject*>(b->m_clientObject)));
@@ -82,8 +87,9 @@ struct LayerFilter final : btOverlapFilterCallback {
 // [SECTION] Shapes
 // ============================================================================================
 
-std::unique_ptr<btCollisionShape> physics_detail::buildShape(const Collider* c, const ShapeDesc& d, const Vec3& scale,
-                                             std::unique_ptr<btTriangleMesh>& meshOut) {
+std::unique_ptr<btCollisionShape> physics_detail::buildShape(const Collider* c, const ShapeDesc& d,
+                                                             const Vec3& scale,
+                                                             std::unique_ptr<btTriangleMesh>& meshOut) {
   Vec3 s = glm::abs(scale);
   std::unique_ptr<btCollisionShape> shape;
   switch (d.kind) {
@@ -96,7 +102,8 @@ std::unique_ptr<btCollisionShape> physics_detail::buildShape(const Collider* c, 
       break;
     }
     case ShapeDesc::Kind::Sphere:
-      shape = std::make_unique<btSphereShape>(std::max(std::fabs(d.radius) * std::max({s.x, s.y, s.z}), 1e-4f));
+      shape =
+          std::make_unique<btSphereShape>(std::max(std::fabs(d.radius) * std::max({s.x, s.y, s.z}), 1e-4f));
       break;
     case ShapeDesc::Kind::Capsule: {
       int axis = std::clamp(d.axis, 0, 2);
@@ -118,7 +125,8 @@ std::unique_ptr<btCollisionShape> physics_detail::buildShape(const Collider* c, 
       if (idx.size() < 3) return nullptr;
       meshOut = std::make_unique<btTriangleMesh>(true, false);
       for (size_t i = 0; i + 2 < idx.size(); i += 3)
-        meshOut->addTriangle(toBt(v[idx[i]] * scale), toBt(v[idx[i + 1]] * scale), toBt(v[idx[i + 2]] * scale));
+        meshOut->addTriangle(toBt(v[idx[i]] * scale), toBt(v[idx[i + 1]] * scale),
+                             toBt(v[idx[i + 2]] * scale));
       shape = std::make_unique<btBvhTriangleMeshShape>(meshOut.get(), true);
       break;
     }
@@ -129,7 +137,9 @@ std::unique_ptr<btCollisionShape> physics_detail::buildShape(const Collider* c, 
 
 namespace {
 
-bool isController(const Collider* c) { return dynamic_cast<const CharacterController*>(c) != nullptr; }
+bool isController(const Collider* c) {
+  return dynamic_cast<const CharacterController*>(c) != nullptr;
+}
 
 }  // namespace
 
@@ -195,10 +205,16 @@ void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
   }
 }
 
-bool PhysicsWorld::layersCollide(int a, int b) const { return (layerMatrix_[size_t(a & 31)] >> (b & 31)) & 1u; }
+bool PhysicsWorld::layersCollide(int a, int b) const {
+  return (layerMatrix_[size_t(a & 31)] >> (b & 31)) & 1u;
+}
 
-size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
-size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const {
+  return impl_->colliders.size();
+}
+size_t PhysicsWorld::bodyCount() const {
+  return impl_->bodies.size();
+}
 
 void PhysicsWorld::addCollider(Collider* c) {
   if (c->state_) return;
@@ -288,6 +304,7 @@ void PhysicsWorld::releaseBody(Rigidbody* b) {
 
 void PhysicsWorld::resolveOwner(Collider* c) {
   auto& s = *c->state_;
+  s.parent = c->transform().parent();
   Rigidbody* rb = c->attachedRigidbody();
   if (rb && rb->world_ != this) rb = nullptr;
   bool solidPart = rb && !c->isTrigger && c->shapeDesc().kind != ShapeDesc::Kind::Mesh && !isController(c);
@@ -312,6 +329,8 @@ void PhysicsWorld::resolveOwner(Collider* c) {
 void PhysicsWorld::syncCollider(Collider* c) {
   auto& w = *impl_;
   auto& s = *c->state_;
+  // Moved under another parent (a body above it may have come or gone).
+  if (s.built && c->transform().parent() != s.parent) resolveOwner(c);
   ShapeDesc desc = c->shapeDesc();
   Vec3 scale = c->transform().lossyScale();
   bool trigger = c->isTrigger;
@@ -330,7 +349,8 @@ void PhysicsWorld::syncCollider(Collider* c) {
     s.shape = std::move(shape);
     s.mesh = std::move(mesh);
     if (!s.shape && desc.kind == ShapeDesc::Kind::Mesh)
-      logWarning("MeshCollider on '", c->gameObject()->name(), "': no triangles (set them or name a mesh file)");
+      logWarning("MeshCollider on '", c->gameObject()->name(),
+                 "': no triangles (set them or name a mesh file)");
   }
   if (s.owner || !s.shape) return;
 
@@ -432,7 +452,7 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
     } else {
       s.body->setCollisionShape(shape);
     }
-    s.mass = -1.0f;  // mass properties follow the new shape
+    s.mass = -1.0f;                 // mass properties follow the new shape
     s.kinematic = !b->isKinematic;  // force the group choice below
     s.dirty = false;
   }
@@ -451,8 +471,10 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
     } else {
       body.setCollisionFlags(flags);
       btVector3 inertia(0, 0, 0);
-      if (s.compound) s.compound->calculateLocalInertia(mass, inertia);
-      else inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.05f * 0.05f);
+      if (s.compound)
+        s.compound->calculateLocalInertia(mass, inertia);
+      else
+        inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.05f * 0.05f);
       body.setMassProps(mass, inertia);
       body.forceActivationState(ACTIVE_TAG);
     }
@@ -464,14 +486,17 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
   }
   if (!body.isInWorld()) {
     int group = kinematic ? kMovingGroup : kDynamicGroup;
-    int maskBits = kinematic ? kDynamicGroup : (s.compound ? (kDynamicGroup | kStaticGroup | kMovingGroup) : 0);
+    int maskBits =
+        kinematic ? kDynamicGroup : (s.compound ? (kDynamicGroup | kStaticGroup | kMovingGroup) : 0);
     w.world.addRigidBody(&body, group, maskBits);
     s.gravity = !b->useGravity;
   }
   if (b->useGravity != s.gravity) {
     s.gravity = b->useGravity;
-    if (s.gravity) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-    else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (s.gravity)
+      body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(s.gravity ? toBt(gravity_) : btVector3(0, 0, 0));
     body.activate(true);
   }
@@ -558,13 +583,19 @@ void PhysicsWorld::sync(bool full) {
 
 void PhysicsWorld::prepareQuery() {
   if (impl_->inStep) return;
-  if (impl_->fullSyncDue) sync(true);
-  else if (!impl_->dirty.empty() || impl_->attachmentsDirty) sync(false);
+  if (impl_->fullSyncDue)
+    sync(true);
+  else if (!impl_->dirty.empty() || impl_->attachmentsDirty)
+    sync(false);
 }
 
-void PhysicsWorld::syncTransforms() { sync(true); }
+void PhysicsWorld::syncTransforms() {
+  sync(true);
+}
 
-void PhysicsWorld::beginFrame(Engine&) { impl_->fullSyncDue = true; }
+void PhysicsWorld::beginFrame(Engine&) {
+  impl_->fullSyncDue = true;
+}
 
 void PhysicsWorld::sceneUnloading(Engine&) {
   impl_->collisionPairs.clear();
@@ -575,7 +606,9 @@ void PhysicsWorld::sceneUnloading(Engine&) {
 // [SECTION] Step
 // ============================================================================================
 
-void PhysicsWorld::physicsStep(Engine&, float dt) { step(dt); }
+void PhysicsWorld::physicsStep(Engine&, float dt) {
+  step(dt);
+}
 
 void PhysicsWorld::step(float dt) {
   if (!(dt > 0.0f)) {
@@ -679,7 +712,8 @@ struct OverlapCollector final : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0) return 0;
     bool selfFirst = w0->getCollisionObject() == self;
-    hits.emplace_back(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(), selfFirst ? index1 : index0);
+    hits.emplace_back(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                      selfFirst ? index1 : index0);
     return 0;
   }
 };
@@ -693,7 +727,8 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self || o->getUserIndex() == kNone) return false;
     if (!onlyTriggers) return true;
-    return o->getUserIndex() == kColliderObject && static_cast<const Collider*>(o->getUserPointer())->isTrigger;
+    return o->getUserIndex() == kColliderObject &&
+           static_cast<const Collider*>(o->getUserPointer())->isTrigger;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
     hits.emplace_back(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
@@ -727,9 +762,12 @@ void PhysicsWorld::collectCollisions(std::vector<PendingEvent>& events) {
       Collider* a = colliderOf(m->getBody0(), cp.m_index0);
       Collider* b = colliderOf(m->getBody1(), cp.m_index1);
       if (!a || !b || a->isTrigger || b->isTrigger) continue;
-      auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.a == a && x.b == b; });
-      if (g == groups.end()) groups.push_back({a, b, {&cp}});
-      else g->points.push_back(&cp);
+      auto g =
+          std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.a == a && x.b == b; });
+      if (g == groups.end())
+        groups.push_back({a, b, {&cp}});
+      else
+        g->points.push_back(&cp);
     }
     for (auto& g : groups) {
       PairKey key = pairOf(g.a, g.b);
@@ -800,7 +838,8 @@ void PhysicsWorld::collectTriggers(std::vector<PendingEvent>& events) {
 
   // What a moving collider crossed since the last step: a solid one is swept against the
   // triggers, a trigger against everything.
-  auto sweep = [&](Collider* mover, const btCollisionObject* self, const btTransform& from, const btTransform& to) {
+  auto sweep = [&](Collider* mover, const btCollisionObject* self, const btTransform& from,
+                   const btTransform& to) {
     auto* convex = dynamic_cast<btConvexShape*>(mover->state_->shape.get());
     if (!convex || (to.getOrigin() - from.getOrigin()).length2() < 1e-10f) return;
     SweepCollector cb;
@@ -812,7 +851,8 @@ void PhysicsWorld::collectTriggers(std::vector<PendingEvent>& events) {
   for (size_t i = 0; i < w.colliders.size(); ++i) {
     Collider* c = w.colliders[i];
     auto& s = *c->state_;
-    if (s.inWorld && s.moving && s.sweepValid) sweep(c, s.object.get(), s.sweepFrom, s.object->getWorldTransform());
+    if (s.inWorld && s.moving && s.sweepValid)
+      sweep(c, s.object.get(), s.sweepFrom, s.object->getWorldTransform());
   }
   for (Rigidbody* b : w.bodies) {
     auto& s = *b->state_;

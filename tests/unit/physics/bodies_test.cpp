@@ -37,15 +37,15 @@ TEST_P(Forces, VelocityChangesByTheModesRuleForOneStepOnly) {
   EXPECT_NEAR(rb->transform().position().x, 2 * p.step * p.expectedDv, 1e-3f * std::max(1.0f, p.expectedDv));
 }
 
-INSTANTIATE_TEST_SUITE_P(Physics, Forces,
-                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 1.0f, 0.02f, 60.0f},
-                                           ForceCase{"ForceShortStep", ForceMode::Force, 1.0f, 0.005f, 15.0f},
-                                           ForceCase{"ForceHeavy", ForceMode::Force, 4.0f, 0.02f, 15.0f},
-                                           ForceCase{"Acceleration", ForceMode::Acceleration, 4.0f, 0.02f, 60.0f},
-                                           ForceCase{"Impulse", ForceMode::Impulse, 4.0f, 0.02f, 750.0f},
-                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, 4.0f, 0.02f,
-                                                     3000.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Forces,
+    ::testing::Values(ForceCase{"Force", ForceMode::Force, 1.0f, 0.02f, 60.0f},
+                      ForceCase{"ForceShortStep", ForceMode::Force, 1.0f, 0.005f, 15.0f},
+                      ForceCase{"ForceHeavy", ForceMode::Force, 4.0f, 0.02f, 15.0f},
+                      ForceCase{"Acceleration", ForceMode::Acceleration, 4.0f, 0.02f, 60.0f},
+                      ForceCase{"Impulse", ForceMode::Impulse, 4.0f, 0.02f, 750.0f},
+                      ForceCase{"VelocityChange", ForceMode::VelocityChange, 4.0f, 0.02f, 3000.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class Bodies : public ::testing::Test, public PhysicsFixture {};
 
@@ -113,7 +113,8 @@ TEST(PhysicsDeterminism, TwoRunsOfOneSceneAgreeToTheBit) {
     f.box("ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 12; ++i) {
-      GameObject* go = f.object("crate", Vec3(float(i % 3) * 0.7f, 1.0f + float(i) * 1.1f, float(i % 2) * 0.4f));
+      GameObject* go =
+          f.object("crate", Vec3(float(i % 3) * 0.7f, 1.0f + float(i) * 1.1f, float(i % 2) * 0.4f));
       go->transform().setEulerAngles(Vec3(float(i) * 7.0f, float(i) * 13.0f, 0));
       go->addComponent<BoxCollider>();
       bodies.push_back(go->addComponent<Rigidbody>());
@@ -131,6 +132,22 @@ TEST(PhysicsDeterminism, TwoRunsOfOneSceneAgreeToTheBit) {
   auto second = run();
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
+}
+
+TEST_F(Bodies, ColliderReparentedUnderABodyMovesWithIt) {
+  GameObject* root = object("carrier", Vec3(0.0f));
+  auto* rb = root->addComponent<Rigidbody>();
+  rb->useGravity = false;
+  BoxCollider* part = box("part", Vec3(0, 0, 5), Vec3(1.0f));
+  engine().frame();
+  part->transform().setParent(&root->transform(), true);
+  rb->setVelocity(Vec3(10, 0, 0));
+  engine().runFrames(50);  // one second
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(10, 0, 0), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
+  EXPECT_EQ(hit.collider.get(), part);
+  EXPECT_EQ(hit.rigidbody.get(), rb);
+  EXPECT_NEAR(part->transform().position().x, 10.0f, 1e-3f);
 }
 
 TEST_F(Bodies, ZeroStepIsSkippedWithAWarning) {

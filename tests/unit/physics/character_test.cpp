@@ -80,8 +80,8 @@ TEST_F(Character, SlidesAlongWallsAndClimbsStepsButNotSteepSlopes) {
   auto* cc = player->addComponent<CharacterController>();
   for (int i = 0; i < 100; ++i) cc->move(Vec3(0.05f, -0.1f, 0.1f));
   Vec3 p = player->transform().position();
-  EXPECT_NEAR(p.z, 4.0f, 0.05f);   // stopped by the wall (radius 0.5)
-  EXPECT_GT(p.x, 4.0f);            // and slid along it
+  EXPECT_NEAR(p.z, 4.0f, 0.05f);  // stopped by the wall (radius 0.5)
+  EXPECT_GT(p.x, 4.0f);           // and slid along it
   EXPECT_TRUE(cc->isGrounded());
 
   box("step", Vec3(0, 0.1f, -3), Vec3(4, 0.2f, 2));  // 0.2 high, under the step offset

@@ -35,9 +35,7 @@ class Slider : public Component {
   QV_COMPONENT(Slider)
  public:
   float speed = 10.0f;
-  void onUpdate() override {
-    transform().translate(Vec3(speed * gameTime().deltaTime, 0, 0), true);
-  }
+  void onUpdate() override { transform().translate(Vec3(speed * gameTime().deltaTime, 0, 0), true); }
 };
 
 enum class Mover { Body, Transform, TransformTrigger };

@@ -32,7 +32,8 @@ class StackedBoxes : public ::testing::TestWithParam<StackCase>, public PhysicsF
         // A closed unit cube: the ray crosses its front and back faces.
         auto* mc = object(name, Vec3(0, 0, zs[i]))->addComponent<MeshCollider>();
         std::vector<Vec3> v;
-        for (int k = 0; k < 8; ++k) v.emplace_back(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f);
+        for (int k = 0; k < 8; ++k)
+          v.emplace_back(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f);
         std::vector<uint32_t> idx{0, 1, 3, 0, 3, 2, 4, 7, 5, 4, 6, 7, 0, 4, 5, 0, 5, 1,
                                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
         ASSERT_TRUE(mc->setTriangles(v, idx));
@@ -90,7 +91,8 @@ class LayerMasks : public ::testing::TestWithParam<MaskCase>, public PhysicsFixt
 
 TEST_P(LayerMasks, RaysSkipCollidersOnLayersOutsideTheMask) {
   const auto& p = GetParam();
-  for (int i = 0; i < 3; ++i) box("box" + std::to_string(i), Vec3(0, 0, 5.0f * float(i + 1)), Vec3(1.0f), p.layers[i]);
+  for (int i = 0; i < 3; ++i)
+    box("box" + std::to_string(i), Vec3(0, 0, 5.0f * float(i + 1)), Vec3(1.0f), p.layers[i]);
   engine().frame();
   auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, p.mask);
   std::vector<std::string> names;
