@@ -161,7 +161,8 @@ class NavWorld : public EngineModule {
 /// Walks its object over the navigation mesh toward a destination, steering around walls and
 /// other agents. Enabling the component puts the agent on the mesh (the nearest point within
 /// NavWorld::kAgentSnapDistance; otherwise it logs once and stays where it is); disabling takes
-/// it off and forgets its path. Moving the object's transform from outside teleports the agent.
+/// it off and forgets its path. Moving the object's transform from outside teleports the agent
+/// (so put it on no dynamic rigid body: each physics step would teleport it).
 class NavMeshAgent : public Component {
   QV_COMPONENT(NavMeshAgent)
  public:
@@ -192,7 +193,8 @@ class NavMeshAgent : public Component {
   void onDestroy() override;
 
   /// Asks for a path to `target` (moved onto the mesh within NavWorld::kDestinationSearch).
-  /// Asking again for the same point keeps the current path. Returns false when the agent is
+  /// Asking again for the same point, or one moved by less than 0.1 units plus 5 % of its
+  /// distance from the agent, keeps the current path (scripts ask every frame). False when it is
   /// not on a mesh (disabled, no module, no mesh yet: the destination is kept and walked to
   /// once the agent is placed) or `target` has no navigable point near it.
   bool setDestination(const Vec3& target);
@@ -201,7 +203,7 @@ class NavMeshAgent : public Component {
   /// Clears the destination; the agent slows to a stop.
   void resetPath();
   /// Length of the path left to walk, units: 0 without a destination or once arrived; +inf
-  /// while a path is still being searched.
+  /// while a path is still being searched or the agent is off the mesh.
   float remainingDistance() const;
   /// True while the agent has a path it is following toward its destination.
   bool hasPath() const;
