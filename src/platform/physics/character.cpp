@@ -177,8 +177,16 @@ void CharacterMotor::onFixedUpdate() {
   jumpHeld_ = inputJump;
   vy = std::max(vy - movement.gravity * dt, -movement.maxFallSpeed);
 
-  cc->move(Vec3(h.x, vy, h.z) * dt);
+  // Walking down a slope or off a low step, press toward the ground by as much as the step
+  // covers, so the motor keeps its footing; when no ground is found within that, the press is
+  // taken back and the fall starts from where the walk ended.
+  float press = grounded && vy <= 0.0f ? std::max(cc->stepOffset, glm::length(h) * dt) : 0.0f;
+  cc->move(Vec3(h.x * dt, vy * dt - press, h.z * dt));
   velocity_ = cc->velocity();
+  if (press > 0.0f && !cc->isGrounded()) {
+    transform().translate(Vec3(0.0f, press, 0.0f), true);
+    velocity_.y += press / dt;
+  }
   // A ceiling stops the rise; landing ends the fall.
   fallSpeed_ = cc->isGrounded() ? 0.0f : (vy > 0.0f ? std::min(vy, std::max(velocity_.y, 0.0f)) : vy);
   if (cc->isGrounded()) velocity_.y = 0.0f;

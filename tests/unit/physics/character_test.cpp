@@ -73,6 +73,29 @@ TEST_F(Character, SpeedMultiplierAndJump) {
   EXPECT_NEAR(player->transform().position().y, 1.0f, 0.05f);
 }
 
+TEST_F(Character, MotorKeepsItsFootingWalkingDownARampAndFallsOffAnEdge) {
+  // A 20 degree ramp falling toward +z, then a drop at its foot.
+  GameObject* ramp = object("ramp", Vec3(0, 3, 10));
+  ramp->transform().setEulerAngles(Vec3(20, 0, 0));
+  ramp->addComponent<BoxCollider>()->size = Vec3(10, 0.2f, 20);
+  GameObject* player = object("player", Vec3(0, 7.0f, 2));
+  auto* motor = player->addComponent<CharacterMotor>();
+  engine().runFrames(60);
+  ASSERT_TRUE(motor->isGrounded());
+  motor->inputMoveDirection = Vec3(0, 0, 1);
+  int airborne = 0;
+  for (int i = 0; i < 200 && player->transform().position().z < 16.0f; ++i) {
+    engine().frame();
+    if (!motor->isGrounded()) ++airborne;
+  }
+  EXPECT_EQ(airborne, 0);
+  EXPECT_GE(player->transform().position().z, 16.0f);
+  EXPECT_LT(player->transform().position().y, 3.0f);  // it went down the ramp
+  for (int i = 0; i < 40; ++i) engine().frame();      // past the foot: nothing below
+  EXPECT_FALSE(motor->isGrounded());
+  EXPECT_LT(motor->velocity().y, -1.0f);
+}
+
 TEST_F(Character, SlidesAlongWallsAndClimbsStepsButNotSteepSlopes) {
   box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
   box("wall", Vec3(0, 2, 5), Vec3(40, 4, 1));  // across +z, near face at z = 4.5
