@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/engine.h"
+#include "platform/ui/ui_system.h"
+#include "platform/ui/widgets.h"
+
 namespace qv {
 
 // ============================================================================================
@@ -72,9 +76,42 @@ void UIRect::shiftPlaced(Vec2 delta) {
   rect_.y += delta.y;
 }
 
+const UiParts& UIRect::parts() {
+  const auto& all = gameObject()->components();
+  if (partsFor_ == all.size()) return parts_;
+  // Components are only appended, and removed ones leave the list at the end of the frame, so
+  // the count tells when to look again; removed ones read empty through their Refs meanwhile.
+  partsFor_ = all.size();
+  parts_ = UiParts{};
+  for (auto& c : all) {
+    if (c->isRemoved()) continue;
+    if (auto* g = dynamic_cast<Graphic*>(c.get())) parts_.graphics.emplace_back(g);
+    if (auto* s = dynamic_cast<Selectable*>(c.get())) parts_.selectables.emplace_back(s);
+    if (auto* v = dynamic_cast<ScrollView*>(c.get())) parts_.scrollViews.emplace_back(v);
+  }
+  return parts_;
+}
+
+UIRect* UIRect::of(const GameObject* go) {
+  // UIRect is final, so its registered name identifies it; the name pointer is one object.
+  for (auto& c : go->components())
+    if (c->typeName() == kTypeName && !c->isRemoved()) return static_cast<UIRect*>(c.get());
+  return nullptr;
+}
+
 // ============================================================================================
 // Canvas
 // ============================================================================================
+
+void Canvas::onEnable() {
+  if (Engine* e = Engine::tryGet())
+    if (UISystem* ui = e->module<UISystem>()) ui->canvasLive(this, true);
+}
+
+void Canvas::onDisable() {
+  if (Engine* e = Engine::tryGet())
+    if (UISystem* ui = e->module<UISystem>()) ui->canvasLive(this, false);
+}
 
 void Canvas::describe(Describer& d) {
   Component::describe(d);

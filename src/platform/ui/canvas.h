@@ -18,9 +18,10 @@
 ///   and scale the rect and its children about the pivot point; its position is not used.
 /// Visibility: an inactive object hides itself and everything below it; a disabled widget
 /// hides only itself. Draw order is hierarchy order (parent, then children in order), so later
-/// siblings draw on top and take touches first. Canvases draw by sortingOrder, then in scene
-/// order.
+/// siblings draw on top and take touches first. Canvases draw by sortingOrder, then in the
+/// order they went live (scene order at load; a canvas enabled again comes last).
 #include <array>
+#include <vector>
 
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -29,9 +30,20 @@
 namespace qv {
 
 class Canvas;
+class Graphic;
+class Selectable;
+class ScrollView;
+class Scrollbar;
+
+/// The UI components of one object, as the UI module walks them every frame.
+struct UiParts {
+  std::vector<Ref<Graphic>> graphics;  ///< in component order
+  std::vector<Ref<Selectable>> selectables;
+  std::vector<Ref<ScrollView>> scrollViews;
+};
 
 /// Placement of a UI object (see the layout rule above).
-class UIRect : public Component {
+class UIRect final : public Component {
   QV_COMPONENT(UIRect)
 
  public:
@@ -73,8 +85,14 @@ class UIRect : public Component {
   /// Moves the placed rect by `delta` units until the next layout (a scroll view moving its
   /// content between layouts).
   void shiftPlaced(Vec2 delta);
+  /// The object's UI components (looked up again only when its component list changes).
+  const UiParts& parts();
+  /// The UIRect of `go`, or nullptr (cheaper than getComponent: no casts).
+  static UIRect* of(const GameObject* go);
 
  private:
+  UiParts parts_;
+  size_t partsFor_ = SIZE_MAX;  // component count the parts were collected at
   Rect rect_;
   Affine2 toScreen_;
   Ref<Canvas> canvas_;
@@ -104,6 +122,8 @@ class Canvas : public Component {
   int sortingOrder = 0;
 
   void describe(Describer& d) override;
+  void onEnable() override;
+  void onDisable() override;
 
   /// The scale s for a `width` x `height` screen:
   /// exp(lerp(ln(W / refW), ln(H / refH), match)) with ScaleWithScreenSize, else scaleFactor.

@@ -86,23 +86,40 @@ FontRef Font::cached(const std::string& assetPath, std::string* error) {
   return font;
 }
 
+namespace {
+// A bundled font that failed to load is not looked for again every frame (labels ask for it
+// each time they are laid out); clearCache() allows another try.
+bool& regularMissing() {
+  static bool missing = false;
+  return missing;
+}
+bool& boldMissing() {
+  static bool missing = false;
+  return missing;
+}
+}  // namespace
+
 FontRef Font::defaultFont() {
-  static bool warned = false;
+  if (regularMissing()) return nullptr;
   std::string error;
   FontRef f = cached("fonts/DejaVuSans.ttf", &error);
-  if (!f && !warned) {
-    warned = true;
+  if (!f) {
+    regularMissing() = true;
     logWarning("UI: no default font, labels draw nothing: ", error);
   }
   return f;
 }
 
 FontRef Font::defaultBold() {
-  FontRef f = cached("fonts/DejaVuSans-Bold.ttf");
+  FontRef f = boldMissing() ? nullptr : cached("fonts/DejaVuSans-Bold.ttf");
+  if (!f) boldMissing() = true;
   return f ? f : defaultFont();
 }
 
-void Font::clearCache() { fontCache().clear(); }
+void Font::clearCache() {
+  fontCache().clear();
+  regularMissing() = boldMissing() = false;
+}
 
 FontFace& Font::face(int pixelSize) {
   pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);

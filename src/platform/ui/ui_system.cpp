@@ -85,9 +85,17 @@ void UISystem::layout() {
   const int w = screenWidth(), h = screenHeight();
   ++layoutCount_;
   // Only outermost canvases are roots; a canvas inside another is laid out as a plain rect.
+  if (!scannedScene_) {
+    // Canvases that went live before this module was added never reported themselves.
+    scannedScene_ = true;
+    for (Canvas* c : engine->scene().findObjectsOfType<Canvas>())
+      if (c->isActiveAndEnabled()) canvasLive(c, true);
+  }
+  std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c.valid(); });
   std::vector<Canvas*> roots;
-  for (Canvas* c : engine->scene().findObjectsOfType<Canvas>()) {
-    if (!c->isActiveAndEnabled()) continue;
+  for (const Ref<Canvas>& ref : canvases_) {
+    Canvas* c = ref.get();
+    if (!c->isActiveAndEnabled() || c->gameObject()->isTemplate()) continue;
     Transform* parent = c->transform().parent();
     if (parent && parent->gameObject()->getComponentInParent<Canvas>()) continue;
     roots.push_back(c);
@@ -97,10 +105,15 @@ void UISystem::layout() {
   for (Canvas* c : roots) layoutCanvas(c, w, h, layoutCount_);
 }
 
+void UISystem::canvasLive(Canvas* canvas, bool live) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c.valid() || c.get() == canvas; });
+  if (live) canvases_.emplace_back(canvas);
+}
+
 void UISystem::layoutCanvas(Canvas* canvas, int width, int height, int64_t frame) {
   const float s = canvas->scaleFor(width, height);
   canvas->setLaidOutScale(s);
-  UIRect* root = canvas->getComponent<UIRect>();
+  UIRect* root = UIRect::of(canvas->gameObject());
   if (!root) root = canvas->gameObject()->addComponent<UIRect>();
   const Rect rootRect{0, 0, float(width) / s, float(height) / s};
   const Affine2 toScreen{s, 0, 0, s, 0, 0};
@@ -126,12 +139,14 @@ void UISystem::layoutChildren(GameObject* obj, const Rect& parentRect, const Aff
     const Rect* childClip = clip;
     Rect ownClip;
     size_t index = SIZE_MAX;
-    if (UIRect* r = go->getComponent<UIRect>()) {
+    if (UIRect* r = UIRect::of(go)) {
       r->place(parentRect, parentToScreen, canvas, frame);
-      for (ScrollView* sv : go->getComponents<ScrollView>())
-        if (sv->clipContent)
+      const UiParts& parts = r->parts();
+      for (const Ref<ScrollView>& sv : parts.scrollViews)
+        if (sv && sv->clipContent)
           if (UIRect* v = sv->viewportRect()) clipRects_.push_back(v);
-      if (Scrollbar* bar = go->getComponent<Scrollbar>()) bar->placeHandle();
+      for (const Ref<Selectable>& sel : parts.selectables)
+        if (auto* bar = dynamic_cast<Scrollbar*>(sel.get())) bar->placeHandle();
       Node n;
       n.rect = r;
       n.canvas = canvas;
@@ -158,12 +173,14 @@ void UISystem::layoutChildren(GameObject* obj, const Rect& parentRect, const Aff
 
 namespace {
 
-bool takesTouches(const GameObject* go) {
-  for (auto& c : go->components()) {
-    if (c->isRemoved() || !c->isActiveAndEnabled()) continue;
-    if (dynamic_cast<Selectable*>(c.get()) || dynamic_cast<ScrollView*>(c.get())) return true;
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget) return true;
-  }
+bool takesTouches(UIRect& r) {
+  const UiParts& parts = r.parts();
+  for (auto& s : parts.selectables)
+    if (s && s->isActiveAndEnabled()) return true;
+  for (auto& v : parts.scrollViews)
+    if (v && v->isActiveAndEnabled()) return true;
+  for (auto& g : parts.graphics)
+    if (g && g->raycastTarget && g->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -187,7 +204,7 @@ const UISystem::Node* UISystem::hitNode(Vec2 p) const {
     if (!r || !r->gameObject()->activeInHierarchy()) continue;
     if (n.clipped && !n.clip.contains(p)) continue;
     if (!r->containsScreenPoint(p)) continue;
-    if (takesTouches(r->gameObject())) return &n;
+    if (takesTouches(*r)) return &n;
   }
   return nullptr;
 }
@@ -379,7 +396,8 @@ void UISystem::update(Engine& engine) {
   const float dt = engine.time().unscaledDeltaTime;
   for (const Node& n : nodes_)
     if (UIRect* r = n.rect.get())
-      for (ScrollView* sv : r->gameObject()->getComponents<ScrollView>()) sv->tick(dt);
+      for (const Ref<ScrollView>& sv : r->parts().scrollViews)
+        if (sv) sv->tick(dt);
 }
 
 void UISystem::beginGui(Engine& engine) {
@@ -394,8 +412,8 @@ void UISystem::drawCanvases() {
   Draw2D& d = draw2d();
   for (const Node& n : nodes_)
     if (UIRect* r = n.rect.get())
-      for (Selectable* s : r->gameObject()->getComponents<Selectable>())
-        if (s->isActiveAndEnabled()) s->applyStateTint();
+      for (const Ref<Selectable>& s : r->parts().selectables)
+        if (s && s->isActiveAndEnabled()) s->applyStateTint();
 
   std::vector<size_t> clipEnds;
   for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -408,8 +426,8 @@ void UISystem::drawCanvases() {
     Canvas* canvas = n.canvas.get();
     if (!r || !canvas) continue;
     UIDrawContext ctx{d, canvas->scale()};
-    for (Graphic* g : r->gameObject()->getComponents<Graphic>())
-      if (g->isActiveAndEnabled()) g->draw(ctx, *r);
+    for (const Ref<Graphic>& g : r->parts().graphics)
+      if (g && g->isActiveAndEnabled()) g->draw(ctx, *r);
     if (n.clipsChildren) {
       d.pushScissor(r->screenRect());
       clipEnds.push_back(n.subtreeEnd);

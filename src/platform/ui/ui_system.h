@@ -87,6 +87,9 @@ class UISystem : public EngineModule {
   /// max(8, 1% of the screen height).
   float dragThreshold() const;
 
+  /// Canvas only: a canvas goes live (enabled on an active object) or stops being live.
+  void canvasLive(Canvas* canvas, bool live);
+
   // ---- Immediate GUI ---------------------------------------------------------------------
   /// This frame's fingers (gui::button reads them).
   const std::vector<GuiPointer>& guiPointers() const { return guiPointers_; }
@@ -117,6 +120,8 @@ class UISystem : public EngineModule {
   bool sizeSet_ = false;
   bool readInput_ = true;
   std::vector<Node> nodes_;
+  std::vector<Ref<Canvas>> canvases_;  // live ones, in the order they went live
+  bool scannedScene_ = false;
   std::vector<UIRect*> clipRects_;  // viewports of clipping scroll views, during layout
   std::vector<Pointer> pointers_;
   std::vector<Event> queued_;

@@ -91,3 +91,86 @@ TEST(UiRender, ColourMarkupDrawsColouredLettersAndNoTags) {
 }
 
 }  // namespace
+
+namespace {
+
+UIRect* placed(Scene& s, Component* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
+  GameObject* go = s.createObject(name, &parent->transform());
+  UIRect* r = go->addComponent<UIRect>();
+  r->anchorMin = r->anchorMax = r->pivot = anchor;
+  r->anchoredPosition = pos;
+  r->sizeDelta = size;
+  return r;
+}
+
+TEST(UiRender, CanvasAt1280x720ScalesAnchoredRectsFillsAndTurns) {
+  test::RenderScene f(1280, 720);
+  if (!f.render->window()) GTEST_SKIP() << "no offscreen GL context";
+  registerUiTypes();
+  f.engine->addModule<UISystem>();
+  f.camera({0, 0, -10});
+  const Color sky{0.2f, 0.4f, 0.8f, 1.0f};
+  f.flatSky(sky);
+  Scene& s = f.scene();
+  Canvas* hud = s.createObject("HUD")->addComponent<Canvas>();
+  auto white = test::solidTexture(255, 255, 255);
+  // A pause button pinned 20 units from the top-right corner: 300 x 150 units.
+  Image* pause = placed(s, hud, "Pause", {1, 0}, {-20, 20}, {300, 150})->gameObject()->addComponent<Image>();
+  pause->sprite = white;
+  pause->color = Color::red();
+  // A radial timer, a quarter full from the top, clockwise: its top-right quarter shows.
+  Image* timer = placed(s, hud, "Timer", {0, 0}, {300, 300}, {300, 300})->gameObject()->addComponent<Image>();
+  timer->color = Color::green();
+  timer->imageType = ImageType::Filled;
+  timer->fillMethod = FillMethod::Radial360;
+  timer->fillOrigin = 2;
+  timer->setFillAmount(0.25f);
+  // A health bar, half full from the left.
+  Image* health = placed(s, hud, "Health", {0, 1}, {100, -100}, {600, 60})->gameObject()->addComponent<Image>();
+  health->color = Color(1, 1, 0, 1);
+  health->imageType = ImageType::Filled;
+  health->setFillAmount(0.5f);
+  // A wheel turned by 45 degrees.
+  UIRect* wheelRect = placed(s, hud, "Wheel", {0.5f, 0.5f}, {0, 0}, {300, 300});
+  wheelRect->pivot = {0.5f, 0.5f};
+  wheelRect->transform().setLocalEulerAngles({0, 0, 45});
+  Image* wheel = wheelRect->gameObject()->addComponent<Image>();
+  wheel->color = Color(1, 0, 1, 1);
+  Text* score = placed(s, hud, "Score", {0, 0}, {700, 40}, {500, 80})->gameObject()->addComponent<Text>();
+  score->text = "Score <color=red>120</color>  Cash 4500";
+  score->fontSize = 48;
+
+  RgbImage img = f.frame();
+  writePng(UiFrame::capturePath("quorvex_ui_hud_1280x720.png"), img);
+  struct Probe {
+    const char* what;
+    float x, y;
+    Color want;
+  } probes[] = {
+      // Pause: x from 1280 - 320k = 1066.7 to 1266.7, y from 13.3 to 113.3.
+      {"pause, left edge inside", 1068, 60, Color::red()},
+      {"pause, left of it", 1064, 60, sky},
+      {"pause, right edge inside", 1265, 60, Color::red()},
+      {"pause, right of it", 1268, 60, sky},
+      {"pause, top edge inside", 1100, 15, Color::red()},
+      {"pause, above it", 1100, 11, sky},
+      {"pause, below it", 1100, 116, sky},
+      // Timer: (200, 200) .. (400, 400) px.
+      {"timer, top-right quarter", 360, 230, Color::green()},
+      {"timer, top-left quarter", 240, 230, sky},
+      {"timer, bottom-right quarter", 360, 370, sky},
+      // Health: (66.7, 613.3) .. (466.7, 653.3) px, the left half shows.
+      {"health, left half", 150, 633, Color(1, 1, 0, 1)},
+      {"health, right half", 400, 633, sky},
+      // Wheel: a 200 px square turned 45 degrees about (640, 360): a diamond.
+      {"wheel, centre", 640, 360, Color(1, 0, 1, 1)},
+      {"wheel, near the top tip", 640, 360 - 135, Color(1, 0, 1, 1)},
+      {"wheel, unturned corner is outside", 640 - 95, 360 - 95, sky},
+  };
+  for (auto& p : probes) {
+    SCOPED_TRACE(p.what);
+    EXPECT_TRUE(test::near(img.pixel(int(p.x), int(p.y)), p.want, 0.03f));
+  }
+}
+
+}  // namespace
