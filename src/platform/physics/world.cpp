@@ -329,6 +329,11 @@ void PhysicsWorld::resolveOwner(Collider* c) {
 void PhysicsWorld::syncCollider(Collider* c) {
   auto& w = *impl_;
   auto& s = *c->state_;
+  // An object taken out of play as a template keeps its components: keep it out of the world.
+  if (c->gameObject()->isTemplate()) {
+    removeStandalone(w, c);
+    return;
+  }
   // Moved under another parent (a body above it may have come or gone).
   if (s.built && c->transform().parent() != s.parent) resolveOwner(c);
   ShapeDesc desc = c->shapeDesc();
@@ -413,6 +418,10 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
   auto& w = *impl_;
   auto& s = *b->state_;
   const Transform& t = b->transform();
+  if (b->gameObject()->isTemplate()) {
+    if (s.body && s.body->isInWorld()) w.world.removeRigidBody(s.body.get());
+    return;
+  }
   if (s.dirty) {
     // (Re)build the compound of its colliders, in the order they joined.
     if (s.body && s.body->isInWorld()) w.world.removeRigidBody(s.body.get());
@@ -623,6 +632,7 @@ void PhysicsWorld::step(float dt) {
   // Velocities and this step's forces into Bullet.
   for (Rigidbody* b : w.bodies) {
     auto& s = *b->state_;
+    if (!s.body || !s.body->isInWorld()) continue;
     btRigidBody& body = *s.body;
     s.velocityBefore = b->velocity_;
     if (s.kinematic) {
@@ -649,6 +659,7 @@ void PhysicsWorld::step(float dt) {
   // Poses and velocities back out.
   for (Rigidbody* b : w.bodies) {
     auto& s = *b->state_;
+    if (!s.body || !s.body->isInWorld()) continue;
     const btRigidBody& body = *s.body;
     b->velocity_ = toVec(body.getLinearVelocity());
     b->angularVelocity_ = toVec(body.getAngularVelocity());
@@ -682,7 +693,8 @@ void PhysicsWorld::step(float dt) {
       s.sweepValid = true;
     }
   }
-  for (Rigidbody* b : w.bodies) b->state_->sweepFrom = b->state_->body->getWorldTransform();
+  for (Rigidbody* b : w.bodies)
+    if (b->state_->body) b->state_->sweepFrom = b->state_->body->getWorldTransform();
 
   w.fullSyncDue = true;
   dispatch(events);
@@ -856,7 +868,7 @@ void PhysicsWorld::collectTriggers(std::vector<PendingEvent>& events) {
   }
   for (Rigidbody* b : w.bodies) {
     auto& s = *b->state_;
-    if (!s.compound) continue;
+    if (!s.compound || !s.body->isInWorld()) continue;
     const btTransform& to = s.body->getWorldTransform();
     for (size_t i = 0; i < s.children.size(); ++i) {
       const btTransform& local = s.compound->getChildTransform(int(i));

@@ -150,6 +150,23 @@ TEST_F(Bodies, ColliderReparentedUnderABodyMovesWithIt) {
   EXPECT_NEAR(part->transform().position().x, 10.0f, 1e-3f);
 }
 
+TEST_F(Bodies, AnObjectHeldAsATemplateLeavesTheWorld) {
+  Rigidbody* rb = ball("bullet", Vec3(0, 0, 5), 0.5f, true);
+  engine().frame();
+  ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
+  scene().holdAsTemplate(rb->gameObject());
+  const float heldAt = rb->transform().position().y;
+  engine().runFrames(10);
+  EXPECT_FALSE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
+  EXPECT_EQ(rb->transform().position().y, heldAt);  // not falling either
+  // Its copies are live bodies.
+  GameObject* copy = scene().instantiate(rb->gameObject(), Vec3(0, 0, 8), Quat(1, 0, 0, 0));
+  engine().frame();
+  RaycastHit hit;
+  ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
+  EXPECT_EQ(hit.body.get(), copy);
+}
+
 TEST_F(Bodies, ZeroStepIsSkippedWithAWarning) {
   Rigidbody* rb = ball("b", Vec3(0.0f), 0.5f);
   rb->setVelocity(Vec3(1, 0, 0));
