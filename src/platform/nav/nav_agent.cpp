@@ -307,7 +307,11 @@ void NavWorld::Impl::step(float dt) {
     if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
     bool toEnd = false;
     const float left = cornerLength(*ag, toEnd);
-    if (toEnd && left <= stopAt) {
+    // An end on the mesh's rim (a partial path, a goal by a wall) is out of reach: the crowd
+    // keeps a radius from the rim. Standing still within that radius of it is arriving too.
+    const float speedNow = glm::length(Vec3(ag->vel[0], 0.0f, ag->vel[2]));
+    const bool blocked = left <= ag->params.radius + 0.1f && speedNow < 0.25f;
+    if (toEnd && (left <= stopAt || blocked)) {
       halt(*crowd, a.crowdIndex_, true);
       a.arrived_ = true;
     }

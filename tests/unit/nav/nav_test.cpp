@@ -257,6 +257,26 @@ TEST_F(NavTest, AgentReachesDestinationBehindWallWithoutCrossingIt) {
   EXPECT_GT(frames, int(11.0f / 3.5f * 60.0f));
 }
 
+TEST_F(NavTest, UnreachableDestinationEndsAtTheNearestReachablePointAndStaysThere) {
+  Floor f;
+  f.ground();
+  appendBoxTriangles(f.verts, f.tris, {0, 3, 10}, {6, 6, 6});  // its roof is an island
+  ASSERT_TRUE(nav->build(f.verts, f.tris));
+  NavMeshAgent* agent = spawnAgent("walker", {0, 0, -5});
+  ASSERT_TRUE(agent->setDestination({0, 6, 10}));  // on the roof
+  runUntil(20.0f, [&] { return !agent->hasPath() && !agent->pathPending(); });
+  EXPECT_FALSE(agent->hasPath());
+  const Vec3 end = agent->transform().position();
+  EXPECT_NEAR(end.y, 0.0f, 0.15f);
+  // At the foot of a wall (x or z just outside the 6 x 6 footprint around (0, 10)).
+  const float outside = std::max(std::fabs(end.x) - 3.0f, std::fabs(end.z - 10.0f) - 3.0f);
+  EXPECT_GT(outside, 0.3f);
+  EXPECT_LT(outside, 1.3f);
+  EXPECT_FLOAT_EQ(agent->remainingDistance(), 0.0f);
+  runUntil(3.0f, [] { return false; });
+  EXPECT_LT(distance(agent->transform().position(), end), 1e-3f);  // no re-planning jitter
+}
+
 TEST_F(NavTest, AgentsWalkingHeadOnKeepApart) {
   Floor f;
   f.ground();
