@@ -22,7 +22,7 @@ class Random {
     return minInclusive + (maxInclusive - minInclusive) * value();
   }
   /// Float in [0, 1].
-  float value() { return float(gen_() >> 8) * (1.0f / 16777215.0f); }
+  float value() { return float(gen_() >> 40) * (1.0f / 16777215.0f); }  // top 24 bits
   /// A point inside the unit sphere.
   Vec3 insideUnitSphere() {
     for (;;) {

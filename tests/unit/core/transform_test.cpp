@@ -115,3 +115,19 @@ TEST(TransformLookAt, ForwardPointsAtTarget) {
   expectNear(o->transform().eulerAngles(), {0, 90, 0}, 1e-2f);
   expectNear(o->transform().right(), {0, 0, -1});
 }
+
+TEST(RandomSource, RangesStayInsideTheirBounds) {
+  Random r(99);
+  for (int i = 0; i < 20000; ++i) {
+    float v = r.value();
+    ASSERT_GE(v, 0.0f);
+    ASSERT_LE(v, 1.0f);
+    float f = r.range(2.0f, 12.0f);
+    ASSERT_GE(f, 2.0f);
+    ASSERT_LE(f, 12.0f);
+    int n = r.range(-3, 3);
+    ASSERT_GE(n, -3);
+    ASSERT_LT(n, 3);
+  }
+  EXPECT_EQ(r.range(5, 5), 5);  // an empty range gives its start
+}
