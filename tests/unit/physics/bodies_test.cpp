@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "physics_fixture.h"
+#include "platform/core/loader.h"
 
 using namespace qv;
 using qv::testing::PhysicsFixture;
@@ -174,6 +175,43 @@ TEST_F(Bodies, ZeroStepIsSkippedWithAWarning) {
   world().step(0.0f);
   EXPECT_EQ(rb->transform().position().x, 0.0f);
   EXPECT_TRUE(log.contains("physics step")) << log.text();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsSceneFile, ComponentsAndFieldsLoadByTheirNames) {
+  PhysicsFixture f;
+  loadSceneText(f.engine(), R"({ "objects": [
+    { "name": "ground", "position": [0, -0.5, 0],
+      "components": [ { "type": "BoxCollider", "size": [20, 1, 20] } ] },
+    { "name": "case", "position": [0, 2, 0], "layer": 4,
+      "components": [ { "type": "CapsuleCollider", "radius": 0.1, "height": 0.5, "direction": 2 },
+                      { "type": "Rigidbody", "mass": 0.2, "drag": 0.5, "collisionDetection": 1 } ] },
+    { "name": "watch", "position": [5, 0, 0],
+      "components": [ { "type": "SphereCollider", "isTrigger": true, "radius": 3, "center": [0, 1, 0] } ] },
+    { "name": "player", "position": [-5, 1.2, 0],
+      "components": [ { "type": "CharacterMotor", "maxForwardSpeed": 8, "jumpHeight": 2 } ] }
+  ] })",
+               "inline.json");
+  GameObject* c = f.scene().find("case");
+  ASSERT_NE(c, nullptr);
+  auto* rb = c->getComponent<Rigidbody>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_FLOAT_EQ(rb->mass, 0.2f);
+  EXPECT_EQ(rb->collisionDetection, CollisionDetection::Continuous);
+  EXPECT_EQ(c->getComponent<CapsuleCollider>()->direction, 2);
+  auto* watch = f.scene().find("watch")->getComponent<SphereCollider>();
+  EXPECT_TRUE(watch->isTrigger);
+  EXPECT_NEAR(watch->bounds().center.y, 1.0f, 1e-4f);
+  GameObject* player = f.scene().find("player");
+  auto* motor = player->getComponent<CharacterMotor>();
+  EXPECT_FLOAT_EQ(motor->movement.maxForwardSpeed, 8.0f);
+  EXPECT_NE(player->getComponent<CharacterController>(), nullptr);  // added with the motor
+  f.engine().runFrames(100);
+  EXPECT_NEAR(c->transform().position().y, 0.1f, 0.05f);  // the case lies on the ground
+  EXPECT_TRUE(motor->isGrounded());
 }
 
 }  // namespace
