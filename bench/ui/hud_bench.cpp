@@ -44,7 +44,8 @@ struct Hud {
     };
     // 16 panels and bars, 4 of them filled (health, zoom, two radial timers).
     for (int i = 0; i < 16; ++i) {
-      Image* img = add(canvas, "Panel", {float(i % 4) / 3, float(i / 4) / 3}, {0, 0}, {220, 90})->addComponent<Image>();
+      Image* img = add(canvas, "Panel", {float(i % 4) / 3, float(i / 4) / 3}, {0, 0}, {220, 90})
+                       ->addComponent<Image>();
       img->sprite = tex;
       if (i < 4) {
         img->imageType = ImageType::Filled;
@@ -53,7 +54,9 @@ struct Hud {
       }
     }
     // 12 labels: about 200 glyphs in all, two with colour markup, three counters.
-    const char* labels[] = {"12345", "4500", "95",
+    const char* labels[] = {"12345",
+                            "4500",
+                            "95",
                             "Distance to target: 312 m",
                             "Enemies left: 7 of 9",
                             "<color=red>Health</color> 75",
@@ -64,7 +67,8 @@ struct Hud {
                             "max survived time 95 sec",
                             "Touch the screen anywhere to fire"};
     for (int i = 0; i < 12; ++i) {
-      Text* t = add(canvas, "Label", {float(i % 4) / 3, float(i / 4) / 2}, {0, 0}, {260, 60})->addComponent<Text>();
+      Text* t =
+          add(canvas, "Label", {float(i % 4) / 3, float(i / 4) / 2}, {0, 0}, {260, 60})->addComponent<Text>();
       t->fontSize = 28 + (i % 3) * 4;
       t->alignment = TextAnchor(i % 9);
       t->text = labels[i];
@@ -76,7 +80,8 @@ struct Hud {
       GameObject* b = add(canvas, "Button", {float(i) / 5, 1}, {0, -20}, {200, 80});
       b->addComponent<Image>()->sprite = tex;
       b->addComponent<Button>();
-      Text* caption = add(b->getComponent<UIRect>(), "Caption", {0.5f, 0.5f}, {0, 0}, {200, 80})->addComponent<Text>();
+      Text* caption =
+          add(b->getComponent<UIRect>(), "Caption", {0.5f, 0.5f}, {0, 0}, {200, 80})->addComponent<Text>();
       caption->text = captions[i];
       caption->alignment = TextAnchor::MiddleCenter;
       caption->fontSize = 30;

@@ -54,7 +54,8 @@ void UIRect::place(const Rect& parent, const Affine2& parentToScreen, Canvas* ca
   // positive angle is counter-clockwise as seen).
   const Transform& t = transform();
   const Vec3 xAxis = t.localRotation() * kRight;
-  const float degrees = (std::fabs(xAxis.y) < 1e-7f && xAxis.x > 0) ? 0.0f : std::atan2(xAxis.y, xAxis.x) * kRad2Deg;
+  const float degrees =
+      (std::fabs(xAxis.y) < 1e-7f && xAxis.x > 0) ? 0.0f : std::atan2(xAxis.y, xAxis.x) * kRad2Deg;
   const Vec3 s = t.localScale();
   if (degrees == 0.0f && s.x == 1.0f && s.y == 1.0f)
     toScreen_ = parentToScreen;

@@ -101,8 +101,8 @@ class UIRect final : public Component {
 
 /// How a canvas maps reference units to screen pixels.
 enum class CanvasScaleMode {
-  ConstantPixelSize,   ///< one unit is `scaleFactor` pixels
-  ScaleWithScreenSize, ///< units follow the screen against referenceResolution (the default)
+  ConstantPixelSize = 0,    ///< one unit is `scaleFactor` pixels
+  ScaleWithScreenSize = 1,  ///< units follow the screen against referenceResolution (the default)
 };
 
 /// Root of a UI tree, drawn over the cameras' image in the GUI pass (below what components

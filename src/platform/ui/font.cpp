@@ -44,9 +44,11 @@ bool tableDirectoryFits(const std::vector<unsigned char>& d) {
   return true;
 }
 
+// Room for about 64 glyphs of the size a page, 256..2048 texels a side (a 2048 page is 16 MB
+// of RGBA, so large sizes open more pages rather than larger ones).
 int pageSideFor(int pixelSize) {
   int side = 256;
-  while (side < pixelSize * 16 && side < 2048) side *= 2;
+  while (side < pixelSize * 8 && side < 2048) side *= 2;
   return side;
 }
 
@@ -169,7 +171,9 @@ Glyph& FontFace::entry(char32_t cp) {
   return *g;
 }
 
-const Glyph& FontFace::metrics(char32_t cp) { return entry(cp); }
+const Glyph& FontFace::metrics(char32_t cp) {
+  return entry(cp);
+}
 
 const Glyph& FontFace::glyph(char32_t cp) {
   Glyph& g = entry(cp);

@@ -29,12 +29,12 @@ using FontRef = std::shared_ptr<Font>;
 
 /// One glyph of one face.
 struct Glyph {
-  int index = 0;         ///< glyph index in the font (0: the font's missing-glyph box)
-  float advance = 0;     ///< pen advance in pixels
-  int x0 = 0, y0 = 0;    ///< bitmap box relative to the pen on the baseline, pixels, y down
+  int index = 0;       ///< glyph index in the font (0: the font's missing-glyph box)
+  float advance = 0;   ///< pen advance in pixels
+  int x0 = 0, y0 = 0;  ///< bitmap box relative to the pen on the baseline, pixels, y down
   int x1 = 0, y1 = 0;
   bool rasterised = false;
-  int page = -1;         ///< atlas page, -1 when the glyph has no pixels (space) or no room
+  int page = -1;               ///< atlas page, -1 when the glyph has no pixels (space) or no room
   int atlasX = 0, atlasY = 0;  ///< top-left texel of the bitmap in its page
   int width() const { return x1 - x0; }
   int height() const { return y1 - y0; }

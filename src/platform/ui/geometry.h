@@ -15,9 +15,8 @@ struct Affine2 {
   bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
   /// This map after `first` (apply `first`, then this).
   Affine2 operator*(const Affine2& first) const {
-    return {a * first.a + c * first.b,         b * first.a + d * first.b,
-            a * first.c + c * first.d,         b * first.c + d * first.d,
-            a * first.tx + c * first.ty + tx,  b * first.tx + d * first.ty + ty};
+    return {a * first.a + c * first.b, b * first.a + d * first.b,        a * first.c + c * first.d,
+            b * first.c + d * first.d, a * first.tx + c * first.ty + tx, b * first.tx + d * first.ty + ty};
   }
   /// The inverse map; a degenerate map (zero scale) gives a map that sends everything far away.
   Affine2 inverse() const {

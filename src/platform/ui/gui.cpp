@@ -32,7 +32,9 @@ Color& tintRef() {
   return tint;
 }
 
-Color multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color multiply(const Color& a, const Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 UISystem* ui() {
   static bool warned = false;
@@ -45,9 +47,12 @@ UISystem* ui() {
   return u;
 }
 
-bool inside(const Rect& r, Vec2 p) { return r.w > 0 && r.h > 0 && r.contains(p); }
+bool inside(const Rect& r, Vec2 p) {
+  return r.w > 0 && r.h > 0 && r.contains(p);
+}
 
-void drawStyled(UISystem& u, const Rect& r, std::string_view text, const Style& style, const Color& fillTint) {
+void drawStyled(UISystem& u, const Rect& r, std::string_view text, const Style& style,
+                const Color& fillTint) {
   Draw2D& d = u.draw2d();
   if (style.background.a > 0) d.drawQuad(r, multiply(multiply(style.background, fillTint), tintRef()));
   if (text.empty()) return;
@@ -58,7 +63,8 @@ void drawStyled(UISystem& u, const Rect& r, std::string_view text, const Style& 
   ts.color = multiply(style.textColor, tintRef());
   ts.richText = style.richText;
   ts.wrap = style.wordWrap;
-  const Rect inner{r.x + style.padding, r.y + style.padding, r.w - 2 * style.padding, r.h - 2 * style.padding};
+  const Rect inner{r.x + style.padding, r.y + style.padding, r.w - 2 * style.padding,
+                   r.h - 2 * style.padding};
   static TextLayout layout;  // reused: labels are laid out every pass
   layoutText(text, inner, ts, layout);
   drawTextLayout(d, layout);
@@ -66,12 +72,22 @@ void drawStyled(UISystem& u, const Rect& r, std::string_view text, const Style& 
 
 }  // namespace
 
-Skin& skin() { return skinRef(); }
-void resetSkin() { skinRef() = defaultSkin(); }
+Skin& skin() {
+  return skinRef();
+}
+void resetSkin() {
+  skinRef() = defaultSkin();
+}
 
-Color color() { return tintRef(); }
-void setColor(const Color& c) { tintRef() = c; }
-void beginPass() { tintRef() = Color::white(); }
+Color color() {
+  return tintRef();
+}
+void setColor(const Color& c) {
+  tintRef() = c;
+}
+void beginPass() {
+  tintRef() = Color::white();
+}
 
 int screenWidth() {
   UISystem* u = ui();
@@ -119,7 +135,9 @@ void drawTexture(const Rect& r, const Texture* texture, ScaleMode mode) {
   }
 }
 
-void label(const Rect& r, std::string_view text) { label(r, text, skinRef().label); }
+void label(const Rect& r, std::string_view text) {
+  label(r, text, skinRef().label);
+}
 
 void label(const Rect& r, std::string_view text, const Style& style) {
   UISystem* u = ui();

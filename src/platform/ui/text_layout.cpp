@@ -11,7 +11,9 @@ struct Line {
   float width = 0;
 };
 
-bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000 || c == 0xA0; }
+bool isSpace(char32_t c) {
+  return c == U' ' || c == U'\t' || c == 0x3000 || c == 0xA0;
+}
 
 float advanceOf(FontFace& face, const std::vector<StyledChar>& chars, size_t i) {
   float adv = face.metrics(chars[i].codepoint).advance;
@@ -31,7 +33,8 @@ float widthOf(FontFace& face, const std::vector<StyledChar>& chars, size_t begin
   return w;
 }
 
-void breakLines(FontFace& face, const std::vector<StyledChar>& chars, float wrapWidth, std::vector<Line>& lines) {
+void breakLines(FontFace& face, const std::vector<StyledChar>& chars, float wrapWidth,
+                std::vector<Line>& lines) {
   lines.clear();
   size_t lineStart = 0;
   size_t lastBreak = SIZE_MAX;  // index of the first char after the last space run

@@ -15,35 +15,41 @@
 
 namespace qv {
 
-/// Where text sits in its rectangle.
+/// Where text sits in its rectangle (scene files write the number: row * 3 + column).
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft = 0,
+  UpperCenter = 1,
+  UpperRight = 2,
+  MiddleLeft = 3,
+  MiddleCenter = 4,
+  MiddleRight = 5,
+  LowerLeft = 6,
+  LowerCenter = 7,
+  LowerRight = 8,
 };
 
 /// How a text is set. Sizes are pixels here; the Text widget converts canvas units first.
 struct TextStyle {
-  FontRef font;                               ///< null: the bundled regular font
-  int pixelSize = 14;                         ///< em height, pixels, 1..Font::kMaxPixelSize
+  FontRef font;        ///< null: the bundled regular font
+  int pixelSize = 14;  ///< em height, pixels, 1..Font::kMaxPixelSize
   TextAnchor alignment = TextAnchor::UpperLeft;
-  Color color = Color::white();               ///< colour outside markup
-  bool richText = true;                       ///< read colour markup
-  bool wrap = true;                           ///< break lines at the rectangle's width
-  bool clipLines = false;                     ///< drop lines whose bottom passes the rectangle's
-  float lineSpacing = 1.0f;                   ///< multiple of the font's line height
-  bool bestFit = false;                       ///< pick the largest size in min..max that fits
-  int minSize = 10;                           ///< best-fit smallest size, pixels
-  int maxSize = 40;                           ///< best-fit largest size, pixels
+  Color color = Color::white();  ///< colour outside markup
+  bool richText = true;          ///< read colour markup
+  bool wrap = true;              ///< break lines at the rectangle's width
+  bool clipLines = false;        ///< drop lines whose bottom passes the rectangle's
+  float lineSpacing = 1.0f;      ///< multiple of the font's line height
+  bool bestFit = false;          ///< pick the largest size in min..max that fits
+  int minSize = 10;              ///< best-fit smallest size, pixels
+  int maxSize = 40;              ///< best-fit largest size, pixels
 };
 
 /// One glyph placed on the screen.
 struct LaidGlyph {
   char32_t codepoint = 0;
-  Rect quad;          ///< pixels, top-left origin
-  Rect uv;            ///< in its atlas page
+  Rect quad;  ///< pixels, top-left origin
+  Rect uv;    ///< in its atlas page
   Color color;
-  int page = 0;       ///< atlas page of the face
+  int page = 0;  ///< atlas page of the face
 };
 
 /// The result of a layout. Glyphs without pixels (spaces) are left out.

@@ -27,8 +27,8 @@ struct UISystem::Pointer {
   int id = 0;
   Vec2 position{0.0f};
   Vec2 downPosition{0.0f};
-  Ref<Selectable> press;    // the widget the finger works (buttons: until it scrolls)
-  Ref<ScrollView> scroll;   // a scroll view the finger can drag
+  Ref<Selectable> press;   // the widget the finger works (buttons: until it scrolls)
+  Ref<ScrollView> scroll;  // a scroll view the finger can drag
   bool scrolling = false;
   bool onUi = false;
 };
@@ -51,7 +51,8 @@ void UISystem::setScreenSize(int width, int height) {
 }
 
 std::pair<int, int> UISystem::screenSize() const {
-  if (RenderSystem* rs = external_ ? nullptr : RenderSystem::get()) return {rs->screenWidth(), rs->screenHeight()};
+  if (RenderSystem* rs = external_ ? nullptr : RenderSystem::get())
+    return {rs->screenWidth(), rs->screenHeight()};
   if (external_ && external_->screenWidth() > 0 && external_->screenHeight() > 0)
     return {external_->screenWidth(), external_->screenHeight()};
   if (!sizeSet_)
@@ -60,8 +61,12 @@ std::pair<int, int> UISystem::screenSize() const {
   return {width_, height_};
 }
 
-int UISystem::screenWidth() const { return screenSize().first; }
-int UISystem::screenHeight() const { return screenSize().second; }
+int UISystem::screenWidth() const {
+  return screenSize().first;
+}
+int UISystem::screenHeight() const {
+  return screenSize().second;
+}
 
 Draw2D* UISystem::drawer() const {
   if (external_) return external_;
@@ -69,9 +74,13 @@ Draw2D* UISystem::drawer() const {
   return own_.get();
 }
 
-Draw2D& UISystem::draw2d() { return *drawer(); }
+Draw2D& UISystem::draw2d() {
+  return *drawer();
+}
 
-float UISystem::dragThreshold() const { return std::max(8.0f, 0.01f * float(screenHeight())); }
+float UISystem::dragThreshold() const {
+  return std::max(8.0f, 0.01f * float(screenHeight()));
+}
 
 // ============================================================================================
 // Layout
@@ -226,10 +235,18 @@ UISystem::Pointer* UISystem::findPointer(int id) {
   return nullptr;
 }
 
-void UISystem::pointerDown(int id, Vec2 p) { queued_.push_back({Event::Down, kApiPointerBase + id, p}); }
-void UISystem::pointerMove(int id, Vec2 p) { queued_.push_back({Event::Move, kApiPointerBase + id, p}); }
-void UISystem::pointerUp(int id, Vec2 p) { queued_.push_back({Event::Up, kApiPointerBase + id, p}); }
-void UISystem::pointerCancel(int id) { queued_.push_back({Event::Cancel, kApiPointerBase + id, {}}); }
+void UISystem::pointerDown(int id, Vec2 p) {
+  queued_.push_back({Event::Down, kApiPointerBase + id, p});
+}
+void UISystem::pointerMove(int id, Vec2 p) {
+  queued_.push_back({Event::Move, kApiPointerBase + id, p});
+}
+void UISystem::pointerUp(int id, Vec2 p) {
+  queued_.push_back({Event::Up, kApiPointerBase + id, p});
+}
+void UISystem::pointerCancel(int id) {
+  queued_.push_back({Event::Cancel, kApiPointerBase + id, {}});
+}
 
 void UISystem::press(Pointer& ptr) {
   const Node* n = hitNode(ptr.position);
@@ -347,7 +364,8 @@ void UISystem::readInput(Engine& engine) {
   if (!in) return;
   std::vector<int> held;
   for (const Touch& t : in->touches()) {
-    const bool known = std::find(inputFingers_.begin(), inputFingers_.end(), t.fingerId) != inputFingers_.end();
+    const bool known =
+        std::find(inputFingers_.begin(), inputFingers_.end(), t.fingerId) != inputFingers_.end();
     switch (t.phase) {
       case TouchPhase::Began:
         handle({Event::Down, t.fingerId, t.position});

@@ -13,7 +13,9 @@
 namespace qv {
 namespace {
 
-Color multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color multiply(const Color& a, const Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 bool nearlyIdentity(const Affine2& m) {
   constexpr float e = 1e-5f;
@@ -28,7 +30,9 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
          a.maxSize == b.maxSize;
 }
 
-std::string objectName(const GameObject* go) { return go ? "'" + go->name() + "'" : std::string("(none)"); }
+std::string objectName(const GameObject* go) {
+  return go ? "'" + go->name() + "'" : std::string("(none)");
+}
 
 }  // namespace
 
@@ -42,7 +46,9 @@ void Graphic::describe(Describer& d) {
   d.field("raycastTarget", raycastTarget);
 }
 
-Color Graphic::drawColor() const { return multiply(color, stateTint_); }
+Color Graphic::drawColor() const {
+  return multiply(color, stateTint_);
+}
 
 // ============================================================================================
 // Image
@@ -187,7 +193,7 @@ void Text::draw(UIDrawContext& ctx, const UIRect& rect) {
     cachedStyle_ = st;
     cacheValid_ = true;
   }
-  if (st.color.a <= 0 && layout_.glyphs.empty()) return;
+  if (st.color.a <= 0) return;  // markup colours share the label's alpha: all invisible
   if (nearlyIdentity(rest)) {
     drawTextLayout(ctx.draw, layout_);
     return;
@@ -197,7 +203,9 @@ void Text::draw(UIDrawContext& ctx, const UIRect& rect) {
     drawQuadMapped(ctx.draw, g.quad, g.color, layout_.face->page(g.page), g.uv, rest);
 }
 
-Vec2 Text::preferredSize(float wrapWidth) const { return measureText(text, styleAt(1.0f), wrapWidth); }
+Vec2 Text::preferredSize(float wrapWidth) const {
+  return measureText(text, styleAt(1.0f), wrapWidth);
+}
 
 // ============================================================================================
 // Calls
@@ -393,10 +401,18 @@ float Scrollbar::valueAt(Vec2 p) const {
   const Vec2 local = area->screenToLocal(p);
   float t = 0;
   switch (direction) {
-    case ScrollbarDirection::LeftToRight: t = ar.w > 0 ? (local.x - ar.x) / ar.w : 0; break;
-    case ScrollbarDirection::RightToLeft: t = ar.w > 0 ? 1 - (local.x - ar.x) / ar.w : 0; break;
-    case ScrollbarDirection::TopToBottom: t = ar.h > 0 ? (local.y - ar.y) / ar.h : 0; break;
-    case ScrollbarDirection::BottomToTop: t = ar.h > 0 ? 1 - (local.y - ar.y) / ar.h : 0; break;
+    case ScrollbarDirection::LeftToRight:
+      t = ar.w > 0 ? (local.x - ar.x) / ar.w : 0;
+      break;
+    case ScrollbarDirection::RightToLeft:
+      t = ar.w > 0 ? 1 - (local.x - ar.x) / ar.w : 0;
+      break;
+    case ScrollbarDirection::TopToBottom:
+      t = ar.h > 0 ? (local.y - ar.y) / ar.h : 0;
+      break;
+    case ScrollbarDirection::BottomToTop:
+      t = ar.h > 0 ? 1 - (local.y - ar.y) / ar.h : 0;
+      break;
   }
   const float travel = 1.0f - size();
   if (travel <= 0) return 0;
@@ -413,7 +429,9 @@ void Scrollbar::pointerDown(Vec2 p) {
   }
 }
 
-void Scrollbar::pointerDrag(Vec2 p) { setValue(valueAt(p) - grabOffset_); }
+void Scrollbar::pointerDrag(Vec2 p) {
+  setValue(valueAt(p) - grabOffset_);
+}
 
 // ============================================================================================
 // ScrollView
@@ -477,7 +495,9 @@ void ScrollView::moveContent(Vec2 delta) {
   c->shiftPlaced(applied);
 }
 
-void ScrollView::scrollBy(Vec2 delta) { moveContent(delta); }
+void ScrollView::scrollBy(Vec2 delta) {
+  moveContent(delta);
+}
 
 Vec2 ScrollView::normalizedPosition() const {
   const UIRect* c = content.get();

@@ -80,14 +80,15 @@ class Graphic : public Component {
 };
 
 /// How an Image covers its rect.
+/// (Scene files write enums as their numbers, given here.)
 enum class ImageType {
-  Simple,  ///< the whole texture stretched to the rect
-  Filled,  ///< only the part given by fillMethod and fillAmount
+  Simple = 0,  ///< the whole texture stretched to the rect
+  Filled = 1,  ///< only the part given by fillMethod and fillAmount
 };
 enum class FillMethod {
-  Horizontal,  ///< a band from the fillOrigin side: 0 left, 1 right
-  Vertical,    ///< a band from the fillOrigin side: 0 bottom, 1 top
-  Radial360,   ///< a pie around the centre starting at fillOrigin: 0 bottom, 1 right, 2 top, 3 left
+  Horizontal = 0,  ///< a band from the fillOrigin side: 0 left, 1 right
+  Vertical = 1,    ///< a band from the fillOrigin side: 0 bottom, 1 top
+  Radial360 = 2,   ///< a pie around the centre starting at fillOrigin: 0 bottom, 1 right, 2 top, 3 left
 };
 
 /// A textured (or plain coloured) rectangle. Turned with its object's rotation z.
@@ -116,7 +117,7 @@ class Image : public Graphic {
 };
 
 /// Bold or regular face of the bundled font (used when `font` is not set).
-enum class FontStyle { Normal, Bold };
+enum class FontStyle { Normal = 0, Bold = 1 };
 
 /// A text label. Sizes are canvas units; glyphs are rasterised at the on-screen pixel size.
 class Text : public Graphic {
@@ -142,6 +143,8 @@ class Text : public Graphic {
   int minSize = 10;
   int maxSize = 40;
 
+  /// Labels let touches through by default (raycastTarget false), so a caption or a long line
+  /// of text never shields the button beside it.
   Text() { raycastTarget = false; }
   void describe(Describer& d) override;
   void draw(UIDrawContext& ctx, const UIRect& rect) override;
@@ -258,7 +261,7 @@ class Button : public Selectable {
   int clicks_ = 0;
 };
 
-enum class ScrollbarDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+enum class ScrollbarDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 
 /// A bar with a handle that a finger drags; value 0..1 along `direction`.
 /// The handle (handleRect) is a child of a sliding area whose rect the handle travels in; the
@@ -368,8 +371,8 @@ class ScrollView : public Component {
 
   bool dragging_ = false;
   Vec2 lastPointer_{0.0f};
-  Vec2 velocity_{0.0f};   // canvas units per second
-  Vec2 frameMove_{0.0f};  // content movement by drags in this frame
+  Vec2 velocity_{0.0f};                      // canvas units per second
+  Vec2 frameMove_{0.0f};                     // content movement by drags in this frame
   float pushedH_ = -1.0f, pushedV_ = -1.0f;  // values last written to the scroll bars
   bool warnedNoContent_ = false;
 };

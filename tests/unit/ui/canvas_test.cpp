@@ -16,9 +16,12 @@ struct ScaleCase {
 
 TEST(CanvasScale, FollowsTheScreenAgainstTheReference) {
   const ScaleCase cases[] = {
-      {1920, 1080, 0.0f, 1.0f},    {1280, 720, 0.0f, 2 / 3.0f}, {1280, 720, 1.0f, 2 / 3.0f},
-      {1080, 1080, 0.0f, 0.5625f}, {1080, 1080, 1.0f, 1.0f},
-      {1080, 1080, 0.5f, 0.75f},   // geometric mean of 0.5625 and 1
+      {1920, 1080, 0.0f, 1.0f},
+      {1280, 720, 0.0f, 2 / 3.0f},
+      {1280, 720, 1.0f, 2 / 3.0f},
+      {1080, 1080, 0.0f, 0.5625f},
+      {1080, 1080, 1.0f, 1.0f},
+      {1080, 1080, 0.5f, 0.75f},  // geometric mean of 0.5625 and 1
       {3840, 1080, 0.5f, std::sqrt(2.0f)},
   };
   Engine engine(EngineConfig{true});
@@ -41,11 +44,26 @@ struct RectCase {
 TEST(CanvasLayout, AnchoredRectsAt1280x720) {
   const float s = 2 / 3.0f;
   const RectCase cases[] = {
-      {"pinned to the top right", {1, 0}, {1, 0}, {1, 0}, {-20, 20}, {200, 100},
+      {"pinned to the top right",
+       {1, 0},
+       {1, 0},
+       {1, 0},
+       {-20, 20},
+       {200, 100},
        {1280 - 220 * s, 20 * s, 200 * s, 100 * s}},
-      {"stretched with 20-unit margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40},
+      {"stretched with 20-unit margins",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {-40, -40},
        {20 * s, 20 * s, 1280 - 40 * s, 720 - 40 * s}},
-      {"centred and offset", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, -50}, {300, 150},
+      {"centred and offset",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {100, -50},
+       {300, 150},
        {(1060 - 150) * s, (490 - 75) * s, 300 * s, 150 * s}},
       {"bottom band", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120}, {0, 720 - 120 * s, 1280, 120 * s}},
       {"left half", {0, 0}, {0.5f, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0, 640, 720}},
@@ -99,7 +117,7 @@ TEST(CanvasLayout, RotationZTurnsTheRectCounterClockwiseAboutItsPivot) {
   Rect b = r->screenRect();
   EXPECT_NEAR(b.w, 100, 1e-3f);
   EXPECT_NEAR(b.h, 200, 1e-3f);
-  EXPECT_TRUE(r->containsScreenPoint({960, 620}));   // inside only once turned
+  EXPECT_TRUE(r->containsScreenPoint({960, 620}));    // inside only once turned
   EXPECT_FALSE(r->containsScreenPoint({1040, 540}));  // inside only before
 }
 

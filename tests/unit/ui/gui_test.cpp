@@ -73,7 +73,8 @@ LabelLook look(const Draw2D& d) {
   const auto& v = d.vertices();
   if (v.empty()) return l;
   l.color = v[0].color;
-  for (size_t i = 0; i + 5 < v.size(); i += 6) l.height = std::max(l.height, v[i + 2].position.y - v[i].position.y);
+  for (size_t i = 0; i + 5 < v.size(); i += 6)
+    l.height = std::max(l.height, v[i + 2].position.y - v[i].position.y);
   return l;
 }
 

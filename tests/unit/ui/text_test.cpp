@@ -23,12 +23,18 @@ std::string colours(const std::vector<StyledChar>& chars) {
   std::string s;
   for (auto& c : chars) {
     Color k = c.color;
-    if (k == Color(1, 1, 1, 1)) s += 'W';
-    else if (k == Color(1, 0, 0, 1)) s += 'R';
-    else if (k == Color(0, 128 / 255.0f, 0, 1)) s += 'G';
-    else if (k == Color(1, 1, 0, 1)) s += 'Y';
-    else if (std::fabs(k.b - 1) < 1e-6f && std::fabs(k.a - 128 / 255.0f) < 1e-3f) s += 'b';
-    else s += '.';
+    if (k == Color(1, 1, 1, 1))
+      s += 'W';
+    else if (k == Color(1, 0, 0, 1))
+      s += 'R';
+    else if (k == Color(0, 128 / 255.0f, 0, 1))
+      s += 'G';
+    else if (k == Color(1, 1, 0, 1))
+      s += 'Y';
+    else if (std::fabs(k.b - 1) < 1e-6f && std::fabs(k.a - 128 / 255.0f) < 1e-3f)
+      s += 'b';
+    else
+      s += '.';
   }
   return s;
 }
@@ -50,22 +56,21 @@ TEST_P(MarkupTest, HidesTagsAndColoursTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MarkupTest,
-    ::testing::Values(
-        MarkupCase{"Select <color=green>Mode</color>", "Select Mode", "WWWWWWWGGGG"},
-        MarkupCase{"<color=red>No</color> way", "No way", "RRWWWW"},
-        MarkupCase{"a<color=white>b</color>c", "abc", "WWW"},
-        MarkupCase{"<color=#ffff00>y</color>", "y", "Y"},
-        MarkupCase{"<color=#0000ff80>b</color>", "b", "b"},
-        MarkupCase{"<COLOR=\"Red\">r</color>", "r", "R"},
-        // Nesting returns to the outer colour.
-        MarkupCase{"<color=red>a<color=green>b</color>c</color>d", "abcd", "RGRW"},
-        // Not colour tags: shown as written.
-        MarkupCase{"<color=banana>x</color>", "<color=banana>x</color>", "WWWWWWWWWWWWWWWWWWWWWWW"},
-        MarkupCase{"a</color>b", "a</color>b", "WWWWWWWWWW"},
-        MarkupCase{"<b>x</b>", "<b>x</b>", "WWWWWWWW"},
-        MarkupCase{"1 < 2", "1 < 2", "WWWWW"},
-        // An open tag without its close colours to the end.
-        MarkupCase{"a<color=red>bc", "abc", "WRR"}));
+    ::testing::Values(MarkupCase{"Select <color=green>Mode</color>", "Select Mode", "WWWWWWWGGGG"},
+                      MarkupCase{"<color=red>No</color> way", "No way", "RRWWWW"},
+                      MarkupCase{"a<color=white>b</color>c", "abc", "WWW"},
+                      MarkupCase{"<color=#ffff00>y</color>", "y", "Y"},
+                      MarkupCase{"<color=#0000ff80>b</color>", "b", "b"},
+                      MarkupCase{"<COLOR=\"Red\">r</color>", "r", "R"},
+                      // Nesting returns to the outer colour.
+                      MarkupCase{"<color=red>a<color=green>b</color>c</color>d", "abcd", "RGRW"},
+                      // Not colour tags: shown as written.
+                      MarkupCase{"<color=banana>x</color>", "<color=banana>x</color>",
+                                 "WWWWWWWWWWWWWWWWWWWWWWW"},
+                      MarkupCase{"a</color>b", "a</color>b", "WWWWWWWWWW"},
+                      MarkupCase{"<b>x</b>", "<b>x</b>", "WWWWWWWW"}, MarkupCase{"1 < 2", "1 < 2", "WWWWW"},
+                      // An open tag without its close colours to the end.
+                      MarkupCase{"a<color=red>bc", "abc", "WRR"}));
 
 TEST(Markup, TagColourKeepsTheLabelsFade) {
   auto chars = parseRichText("<color=red>x</color>y", Color(1, 1, 1, 0.5f));
@@ -88,11 +93,15 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
       {"\xC3\xA9t\xC3\xA9", U"\u00e9t\u00e9"},
       {"\xE2\x82\xAC", U"\u20ac"},
       {"\xF0\x9F\x8E\xAF", U"\U0001F3AF"},
-      {"a\x80" "b", U"a\uFFFDb"},          // stray continuation byte
-      {"\xC3" "b", U"\uFFFDb"},            // truncated: the next char survives
-      {"\xC0\xAF", U"\uFFFD"},             // overlong '/'
-      {"\xED\xA0\x80", U"\uFFFD"},         // surrogate
-      {"\xE2\x82", U"\uFFFD"},             // cut at the end
+      {"a\x80"
+       "b",
+       U"a\uFFFDb"},  // stray continuation byte
+      {"\xC3"
+       "b",
+       U"\uFFFDb"},                 // truncated: the next char survives
+      {"\xC0\xAF", U"\uFFFD"},      // overlong '/'
+      {"\xED\xA0\x80", U"\uFFFD"},  // surrogate
+      {"\xE2\x82", U"\uFFFD"},      // cut at the end
   };
   for (auto& c : cases) EXPECT_EQ(decodeUtf8(c.in), c.out) << c.in;
 }

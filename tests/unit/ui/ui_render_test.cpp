@@ -43,10 +43,10 @@ TEST(UiRender, GuiTextureCoversExactlyItsSquare) {
     int x, y;
     bool red;
   } probes[] = {
-      {420, 540, true},  {419, 540, false},  // left edge
+      {420, 540, true},  {419, 540, false},   // left edge
       {1499, 540, true}, {1500, 540, false},  // right edge
       {960, 0, true},    {960, 1079, true},   // the square spans the full height
-      {420, 0, true},    {1499, 1079, true},  {0, 0, false}, {1919, 1079, false},
+      {420, 0, true},    {1499, 1079, true}, {0, 0, false}, {1919, 1079, false},
   };
   for (auto& p : probes) {
     SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
@@ -126,7 +126,8 @@ TEST(UiRender, CanvasAt1280x720ScalesAnchoredRectsFillsAndTurns) {
   timer->fillOrigin = 2;
   timer->setFillAmount(0.25f);
   // A health bar, half full from the left.
-  Image* health = placed(s, hud, "Health", {0, 1}, {100, -100}, {600, 60})->gameObject()->addComponent<Image>();
+  Image* health =
+      placed(s, hud, "Health", {0, 1}, {100, -100}, {600, 60})->gameObject()->addComponent<Image>();
   health->color = Color(1, 1, 0, 1);
   health->imageType = ImageType::Filled;
   health->setFillAmount(0.5f);
