@@ -343,3 +343,22 @@ TEST(ScrollView, ClipsTheListToTheViewport) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrollView, LinkedScrollBarFollowsTheListAndMovesIt) {
+  ListScene s;
+  Scrollbar* bar = s.ui.widget<Scrollbar>(s.ui.canvas(), "Bar", {400, 100, 20, 300});
+  bar->direction = ScrollbarDirection::BottomToTop;
+  s.view->verticalScrollbar = bar;
+  s.ui.frame();
+  EXPECT_EQ(bar->value(), 1.0f);               // the top is shown
+  EXPECT_NEAR(bar->size(), 0.3f, 1e-5f);       // 300 of 1000 units in view
+  s.drag({250, 350}, {250, -2000});
+  EXPECT_EQ(bar->value(), 0.0f);  // the bottom is shown
+  bar->setValue(0.5f);            // a finger or code moves the bar
+  s.ui.frame();
+  EXPECT_NEAR(s.top(), 100 - 0.5f * 700, 1e-3f);
+}
+
+}  // namespace
