@@ -1,0 +1,6 @@
+#pragma once
+namespace qv::game {
+/// Registers the bullet, the hit receivers and their companions, the bullet-time camera and
+/// its presets.
+void registerBallisticsTypes();
+}

@@ -1,0 +1,5 @@
+#pragma once
+namespace qv::game {
+/// Registers the mission-flow components built so far (the outcome component).
+void registerMissionTypes();
+}

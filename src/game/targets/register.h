@@ -1,0 +1,5 @@
+#pragma once
+namespace qv::game {
+/// Registers the damage managers.
+void registerTargetTypes();
+}
