@@ -108,3 +108,15 @@ void BM_StepCityWithBodies(benchmark::State& state) {
 BENCHMARK(BM_StepCityWithBodies)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+/// Building the city's 2,000 colliders (scene load, first sync) and tearing it down.
+void BM_BuildAndClearCity(benchmark::State& state) {
+  setLogToStderr(false);
+  for (auto _ : state) {
+    City city;
+    benchmark::DoNotOptimize(city.world);
+  }
+}
+BENCHMARK(BM_BuildAndClearCity)->Unit(benchmark::kMillisecond);
+}  // namespace
