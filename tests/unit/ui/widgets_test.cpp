@@ -2,6 +2,8 @@
 // drags, scroll views.
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/virtual_backend.h"
 #include "platform/core/loader.h"
 #include "ui_fixture.h"
 
@@ -352,13 +354,38 @@ TEST(ScrollView, LinkedScrollBarFollowsTheListAndMovesIt) {
   bar->direction = ScrollbarDirection::BottomToTop;
   s.view->verticalScrollbar = bar;
   s.ui.frame();
-  EXPECT_EQ(bar->value(), 1.0f);               // the top is shown
-  EXPECT_NEAR(bar->size(), 0.3f, 1e-5f);       // 300 of 1000 units in view
+  EXPECT_EQ(bar->value(), 1.0f);          // the top is shown
+  EXPECT_NEAR(bar->size(), 0.3f, 1e-5f);  // 300 of 1000 units in view
   s.drag({250, 350}, {250, -2000});
   EXPECT_EQ(bar->value(), 0.0f);  // the bottom is shown
   bar->setValue(0.5f);            // a finger or code moves the bar
   s.ui.frame();
   EXPECT_NEAR(s.top(), 100 - 0.5f * 700, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Button, ClickPlaysItsSoundOnceOnTheButtonsObject) {
+  UiScene ui;
+  auto* audio = ui.engine->addModule<AudioSystem>(std::make_unique<RecordingAudioBackend>());
+  Button* b = ui.widget<Button>(ui.canvas(), "Play", {0, 0, 100, 50});
+  b->clickSound = AudioClip::fromSamples("click", 22050, 1, std::vector<int16_t>(2205, 1000));
+  ASSERT_TRUE(b->clickSound);
+  ui.ui->pointerDown(0, {50, 25});
+  ui.ui->pointerUp(0, {50, 25});
+  ui.frame();
+  b->click();
+  ui.frame();
+  const auto& plays = audio->backendAs<RecordingAudioBackend>()->plays();
+  ASSERT_EQ(plays.size(), 2u);
+  for (auto& p : plays) {
+    EXPECT_TRUE(p.oneShot);
+    EXPECT_EQ(p.objectName, "Play");
+    EXPECT_FALSE(p.spatial);
+  }
+  EXPECT_EQ(b->gameObject()->getComponents<AudioSource>().size(), 1u);  // one source, reused
 }
 
 }  // namespace
