@@ -27,6 +27,7 @@
 /// collider is swept from its pose at the previous step to its pose now, so a body that flies
 /// through a thin trigger within one step (a bullet covers ~16 units per 0.02 s step) still
 /// reports the enter. A side removed while events are handed out gets no more events.
+/// Objects held as templates are never in the world.
 ///
 /// Ray casts: see raycast(). Rays ignore triggers unless asked (QueryTriggers::Collide or
 /// PhysicsWorld::queriesHitTriggers): the game's strike and camera rays must pass through the
