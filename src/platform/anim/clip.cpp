@@ -312,22 +312,6 @@ void AnimationClip::clearCache() {
 
 // ---- Field codecs --------------------------------------------------------------------------
 
-void FieldCodec<AnimationClipRef>::read(const Json& j, AnimationClipRef& v, ReadContext&) {
-  if (j.is_null()) {
-    v.reset();
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected an animation clip path (text) or null");
-  std::string error;
-  v = AnimationClip::cached(j.get<std::string>(), &error);
-  if (!v) throw FieldError(error);
-}
-
-Json FieldCodec<AnimationClipRef>::write(const AnimationClipRef& v, WriteContext&) {
-  if (!v || v->path().empty()) return nullptr;  // made in code: nothing a file could name
-  return v->path();
-}
-
 void FieldCodec<AnimationClipEntry>::read(const Json& j, AnimationClipEntry& v, ReadContext& ctx) {
   v = {};
   if (j.is_object()) {

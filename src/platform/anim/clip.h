@@ -167,10 +167,8 @@ struct AnimationClipEntry {
 /// A clip field: its asset path ("anim/rifle_bolt.json") or null. A path that does not load
 /// is an error naming the file and the fault. A clip made in code is written as null.
 template <>
-struct FieldCodec<AnimationClipRef> {
+struct FieldCodec<AnimationClipRef> : AssetCodec<AnimationClipRef> {
   static const char* name() { return "an animation clip path"; }
-  static void read(const Json& j, AnimationClipRef& v, ReadContext& ctx);
-  static Json write(const AnimationClipRef& v, WriteContext& ctx);
 };
 
 /// A clip-list entry: a path, or {"clip": path, "name": "Bolt"} to give the state its own name.

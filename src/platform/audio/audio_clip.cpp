@@ -238,20 +238,4 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(const std::string& name, int s
   return clip;
 }
 
-void FieldCodec<AudioClipRef>::read(const Json& j, AudioClipRef& v, ReadContext&) {
-  if (j.is_null()) {
-    v.reset();
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected a sound clip path (text) or null");
-  std::string error;
-  v = AudioClip::cached(j.get<std::string>(), &error);
-  if (!v) throw FieldError(error);
-}
-
-Json FieldCodec<AudioClipRef>::write(const AudioClipRef& v, WriteContext&) {
-  if (!v) return nullptr;
-  return v->path();
-}
-
 }  // namespace qv

@@ -73,10 +73,8 @@ using AudioClipRef = std::shared_ptr<AudioClip>;
 /// Scene files name a clip by asset path, or null for none. A path that does not load is an
 /// error naming the file and the reason.
 template <>
-struct FieldCodec<AudioClipRef> {
+struct FieldCodec<AudioClipRef> : AssetCodec<AudioClipRef> {
   static const char* name() { return "a sound clip path"; }
-  static void read(const Json& j, AudioClipRef& v, ReadContext&);
-  static Json write(const AudioClipRef& v, WriteContext&);
 };
 
 }  // namespace qv

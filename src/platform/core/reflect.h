@@ -160,6 +160,30 @@ struct FieldCodec<std::vector<bool>> {
   }
 };
 
+/// Shared assets named by a text in files (a path under assets/, or a built-in name), or null.
+/// T::cached(name, &error) loads or finds the asset; `Key` gives its name back. An asset made in
+/// code has no name and is written as null. Use as the base of the asset's FieldCodec, which
+/// adds only name().
+template <class Handle, class T = std::remove_const_t<typename Handle::element_type>,
+          const std::string& (T::*Key)() const = &T::path>
+struct AssetCodec {
+  static void read(const Json& j, Handle& v, ReadContext&) {
+    if (j.is_null()) {
+      v.reset();
+      return;
+    }
+    if (!j.is_string())
+      throw FieldError(std::string("expected ") + FieldCodec<Handle>::name() + " (text) or null");
+    std::string error;
+    v = T::cached(j.get<std::string>(), &error);
+    if (!v) throw FieldError(error);
+  }
+  static Json write(const Handle& v, WriteContext&) {
+    if (!v || ((*v).*Key)().empty()) return nullptr;
+    return ((*v).*Key)();
+  }
+};
+
 /// Object references: "path/from/file/root" (or "/absolute/scene/path"), or null.
 template <>
 struct FieldCodec<Ref<GameObject>> {

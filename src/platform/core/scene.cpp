@@ -311,6 +311,14 @@ void Scene::clearForLoad() {
 void Scene::holdAsTemplate(GameObject* root) {
   std::vector<const GameObject*> tree;
   collectTree(root, tree);
+  // A live object taken out of play stops first: its components are disabled (and leave the
+  // physics world, the audio mix, ...) before they are marked as template.
+  for (const GameObject* g : tree)
+    for (auto& c : g->components_)
+      if (c->live_ && !c->isRemoved()) {
+        c->live_ = false;
+        c->onDisable();
+      }
   for (const GameObject* g : tree) const_cast<GameObject*>(g)->template_ = true;
   if (root->transform_.parent_) root->transform_.setParent(nullptr, false);
 }

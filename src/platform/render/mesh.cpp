@@ -420,20 +420,4 @@ std::shared_ptr<Mesh> Mesh::cached(const std::string& name, std::string* error) 
 
 void Mesh::clearCache() { cache().clear(); }
 
-void FieldCodec<MeshRef>::read(const Json& j, MeshRef& v, ReadContext&) {
-  if (j.is_null()) {
-    v.reset();
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected a mesh name (\"builtin:box\" or a mesh file path) or null");
-  std::string error;
-  v = Mesh::cached(j.get<std::string>(), &error);
-  if (!v) throw FieldError(error);
-}
-
-Json FieldCodec<MeshRef>::write(const MeshRef& v, WriteContext&) {
-  if (!v || v->name().empty()) return nullptr;
-  return v->name();
-}
-
 }  // namespace qv

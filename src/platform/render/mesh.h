@@ -115,10 +115,8 @@ using MeshRef = std::shared_ptr<Mesh>;
 /// Scene files name a mesh as "builtin:box" or a mesh file path, or null. A name that does
 /// not load is an error naming it.
 template <>
-struct FieldCodec<MeshRef> {
+struct FieldCodec<MeshRef> : AssetCodec<MeshRef, Mesh, &Mesh::name> {
   static const char* name() { return "a mesh (\"builtin:box\" or a mesh file path)"; }
-  static void read(const Json& j, MeshRef& v, ReadContext&);
-  static Json write(const MeshRef& v, WriteContext&);
 };
 
 }  // namespace qv

@@ -140,21 +140,4 @@ unsigned Texture::glName() const {
   return glName_;
 }
 
-void FieldCodec<TextureRef>::read(const Json& j, TextureRef& v, ReadContext&) {
-  if (j.is_null()) {
-    v.reset();
-    return;
-  }
-  if (!j.is_string()) throw FieldError("expected a texture path (text) or null");
-  std::string error;
-  v = Texture::cached(j.get<std::string>(), &error);
-  if (!v) throw FieldError(error);
-}
-
-Json FieldCodec<TextureRef>::write(const TextureRef& v, WriteContext&) {
-  if (!v) return nullptr;
-  if (v->path().empty()) return nullptr;  // made in code: nothing a file could name
-  return v->path();
-}
-
 }  // namespace qv

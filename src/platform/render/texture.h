@@ -99,10 +99,8 @@ using TextureRef = std::shared_ptr<Texture>;
 /// Scene files name a texture by asset path, or null for none. A path that does not load is
 /// an error naming the file.
 template <>
-struct FieldCodec<TextureRef> {
+struct FieldCodec<TextureRef> : AssetCodec<TextureRef> {
   static const char* name() { return "a texture path"; }
-  static void read(const Json& j, TextureRef& v, ReadContext&);
-  static Json write(const TextureRef& v, WriteContext&);
 };
 
 }  // namespace qv

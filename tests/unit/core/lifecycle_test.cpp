@@ -180,3 +180,16 @@ TEST_F(LifecycleTest, PersistentObjectsSurviveSceneClear) {
   EXPECT_EQ(engine.scene().find("keep"), keep);
   EXPECT_FALSE(gone.valid());
 }
+
+TEST_F(LifecycleTest, HoldingALiveObjectAsTemplateDisablesIt) {
+  GameObject* o = engine.scene().createObject("o");
+  o->addComponent<Probe>();
+  engine.scene().holdAsTemplate(o);
+  EXPECT_EQ(journal.back(), "p.disable");
+  journal.clear();
+  engine.frame();
+  EXPECT_TRUE(journal.empty());  // a template is never updated
+  GameObject* copy = engine.scene().instantiate(o, Vec3(0.0f), Quat(1, 0, 0, 0));
+  EXPECT_FALSE(copy->isTemplate());
+  EXPECT_EQ(journal, (std::vector<std::string>{"p.create", "p.enable"}));
+}
