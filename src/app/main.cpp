@@ -111,6 +111,11 @@ int runGame(const app::Options& opt) {
         std::this_thread::sleep_until(next);
       }
     }
+    // F11, or Alt+Enter, toggles fullscreen on desktop.
+    if (render && render->window() &&
+        (input->getKeyDown(Key::F11) ||
+         (input->getKeyDown(Key::Return) && (input->getKey(Key::LeftAlt) || input->getKey(Key::RightAlt)))))
+      render->window()->toggleFullscreen();
     if (opt.frames && frame >= *opt.frames) break;
   }
   return 0;
