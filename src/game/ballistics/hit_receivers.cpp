@@ -35,8 +35,10 @@ void AS_BulletHiter::OnHit(const RaycastHit& hit, AS_Bullet* bullet) {
 }
 
 void AS_BulletHiter::AddAudio(const Vec3& point) {
-  // Built inactive so the audio source is set up (no clip of its own) before it goes live.
-  GameObject* go = scene().createObjectInactive("SoundHit");
+  // Switched off while it is put together, so its audio source (which has no clip of its own)
+  // is told not to play on awake before it goes live.
+  GameObject* go = scene().createObject("SoundHit");
+  go->setActive(false);
   go->transform().setPosition(point);
   auto* sound = go->addComponent<AS_SoundOnHit>();
   if (auto* source = go->getComponent<AudioSource>()) {

@@ -1,0 +1,189 @@
+// The bullet-time camera: time scale and physics step driving, timers in real time, placement,
+// wall pull-in, take-over and give-back, preset choice.
+#include "ballistics_fixture.h"
+
+using namespace qv;
+using namespace qv::game;
+using qv::test::BallisticsFixture;
+
+namespace {
+
+class ActionCameraTest : public BallisticsFixture {
+ protected:
+  AS_ActionCamera* cam_ = nullptr;
+  void SetUp() override {
+    cam_ = actionCamera();
+    frames(1);  // start: the physics step in force (0.02) becomes the unscaled step
+  }
+  Camera* own() { return cam_->getComponent<Camera>(); }
+  /// Puts the camera at `at` looking at `ball`, following it at the follow settings.
+  void follow(GameObject* ball, const Vec3& at) {
+    cam_->SetPosition(at, false);
+    cam_->lookAtPosition = ball->transform().position();
+    cam_->transform().lookAt(cam_->lookAtPosition);
+    cam_->ObjectLookAt = ball;
+    cam_->Follow = true;
+    cam_->LengthMult = 0.2f;
+  }
+};
+
+TEST_F(ActionCameraTest, SlowMotionHalvesTheGapEachFrameAndThePhysicsStepFollows) {
+  ASSERT_FLOAT_EQ(AS_ActionCamera::initialFixedTimeStep, 0.02f);
+  cam_->Slowmotion(0.4f, 3);
+  const float expected[3] = {0.7f, 0.55f, 0.475f};
+  for (float e : expected) {
+    frames(1);
+    EXPECT_NEAR(timeScale(), e, 1e-5f);
+    EXPECT_NEAR(engine.time().fixedDeltaTime, 0.02f * e, 1e-7f);
+  }
+  cam_->SlowmotionNow(0.4f, 3);
+  EXPECT_FLOAT_EQ(timeScale(), 0.4f);
+}
+
+TEST_F(ActionCameraTest, ARequestEndsAtTheFirstFrameAtOrAfterItsRealDurationThenTimeClimbsBack) {
+  cam_->Slowmotion(0.1f, 3);
+  double start = engine.time().realtimeSinceStartup;
+  int framesToEnd = 0;
+  while (cam_->timeSetByASK && framesToEnd < 1000) {
+    frames(1);
+    ++framesToEnd;
+  }
+  // Real time, not game time: 3 s of 0.02 s frames whatever the slow motion.
+  EXPECT_NEAR(engine.time().realtimeSinceStartup - start, 3.0, 0.021);
+  EXPECT_FLOAT_EQ(cam_->timeScaleTarget, 1.0f);
+  float before = timeScale();
+  frames(1);
+  EXPECT_NEAR(timeScale(), before + (1 - before) * 0.5f, 1e-5f);
+}
+
+struct DampingCase {
+  float damping;
+  float covered;  // share of the distance covered in one physics step
+};
+
+class ActionCameraDamping : public ActionCameraTest, public ::testing::WithParamInterface<DampingCase> {};
+
+TEST_P(ActionCameraDamping, MovesTowardCameraPositionByDampingClampedToOne) {
+  cam_->Damping = GetParam().damping;
+  Vec3 from = cam_->transform().position();
+  cam_->SetPosition(from + Vec3(10, 0, 0), true);
+  frames(1);
+  EXPECT_NEAR(cam_->transform().position().x - from.x, 10 * GetParam().covered, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraDamping,
+                         ::testing::Values(DampingCase{10, 1}, DampingCase{0.5f, 0.5f}));
+
+// Follow settings (Length 15, LengthMult 0.2) behind a look-at point at the origin-ish, camera
+// looking along +z: 3 units behind, unless something 2 units behind pulls it in.
+struct FollowCase {
+  const char* name;
+  int wallLayer;        // -1: no wall
+  bool wallIsReceiver;
+  float distanceBehind;
+};
+
+class ActionCameraFollow : public ActionCameraTest, public ::testing::WithParamInterface<FollowCase> {};
+
+TEST_P(ActionCameraFollow, SitsLengthCastBehindTheLookAtPointAndWallsPullItIn) {
+  const FollowCase& c = GetParam();
+  GameObject* ball = object("Ball", Vec3(0, 10, 50));
+  if (c.wallLayer >= 0) {
+    GameObject* w = wall("Wall", Vec3(0, 10, 48), Vec3(4, 4, 0.01f));
+    w->setLayer(c.wallLayer);
+    if (c.wallIsReceiver) w->addComponent<Hit_Normal>();
+  }
+  follow(ball, Vec3(0, 10, 40));
+  cam_->ActionBullet(10);
+  frames(6);
+  float behind = ball->transform().position().z - cam_->transform().position().z;
+  EXPECT_NEAR(behind, c.distanceBehind, 0.02f);
+  EXPECT_NEAR(cam_->transform().position().y, 10.0f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ActionCamera, ActionCameraFollow,
+    ::testing::Values(FollowCase{"Open", -1, false, 3}, FollowCase{"WallAtTwo", 0, false, 1.995f},
+                      FollowCase{"Layer11", 11, false, 3}, FollowCase{"Receiver", 0, true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ActionCameraTest, CameraOffsetShiftsTheFollowPositionInWorldAxes) {
+  GameObject* ball = object("Ball", Vec3(0, 10, 50));
+  follow(ball, Vec3(0, 10, 40));
+  cam_->CameraOffset = Vec3(0.4f, 0, 0);
+  frames(4);
+  // 3 units behind along the view (which leans a little with the offset), plus 0.4 along x.
+  Vec3 expected = ball->transform().position() - cam_->transform().forward() * 3.0f + Vec3(0.4f, 0, 0);
+  EXPECT_NEAR(distance(cam_->transform().position(), expected), 0.0f, 0.05f);
+  EXPECT_GT(cam_->transform().position().x, 0.3f);
+}
+
+TEST_F(ActionCameraTest, TheGroundLiftsTheCameraToOneUnitAboveIt) {
+  wall("Ground", Vec3(0, 0, 0), Vec3(100, 0.2f, 100));
+  cam_->SetPosition(Vec3(0, 0.5f, 7), false);
+  cam_->lookAtPosition = Vec3(0, 1.2f, 10);
+  cam_->ActionBullet(10);
+  frames(1);
+  EXPECT_NEAR(cam_->cameraPosition.y, 1.1f, 1e-3f);
+  frames(1);
+  EXPECT_NEAR(cam_->transform().position().y, 1.1f, 1e-3f);
+}
+
+TEST_F(ActionCameraTest, TakeOverSwitchesEveryOtherCameraAndListenerOffAndGiveBackRestoresThem) {
+  Camera* playerCam = player->getComponent<Camera>();
+  auto* ears = player->getComponent<AudioListener>();
+  cam_->ActionBullet(10);
+  EXPECT_FALSE(playerCam->enabled());
+  EXPECT_FALSE(ears->enabled());
+  EXPECT_TRUE(own()->enabled());
+  EXPECT_TRUE(cam_->getComponent<AudioListener>()->enabled());
+  // A second take-over records nothing new: the player's states stay those from before.
+  cam_->CameraActive();
+  playerCam->setEnabled(true);  // someone switches it back on: the camera keeps it off
+  frames(1);
+  EXPECT_FALSE(playerCam->enabled());
+  cam_->ClearTarget();
+  EXPECT_TRUE(playerCam->enabled());
+  EXPECT_TRUE(ears->enabled());
+  EXPECT_FALSE(own()->enabled());
+  EXPECT_FALSE(cam_->getComponent<AudioListener>()->enabled());
+}
+
+TEST_F(ActionCameraTest, GiveBackMatchesCamerasByIdentityWhenOneIsAddedOrRemovedDuringTheAction) {
+  GameObject* extra = object("Scope", Vec3(0.0f));
+  extra->addComponent<Camera>()->setEnabled(false);
+  Camera* playerCam = player->getComponent<Camera>();
+  cam_->ActionBullet(10);
+  scene().destroyImmediate(extra);                                  // removed during the action
+  Camera* late = object("Late", Vec3(0.0f))->addComponent<Camera>();  // made during it
+  cam_->ClearTarget();
+  EXPECT_TRUE(playerCam->enabled()) << "the player keeps a view";
+  EXPECT_TRUE(player->getComponent<AudioListener>()->enabled());
+  EXPECT_FALSE(own()->enabled());
+  EXPECT_TRUE(late->enabled()) << "a camera the take-over never saw is left alone";
+}
+
+TEST_F(ActionCameraTest, TheActionTimerClearsTheActionAfterItsRealDuration) {
+  cam_->ActionBullet(0.5f);
+  frames(20);
+  EXPECT_TRUE(cam_->InAction);
+  frames(6);
+  EXPECT_FALSE(cam_->InAction);
+  EXPECT_TRUE(player->getComponent<Camera>()->enabled());
+}
+
+TEST_F(ActionCameraTest, PresetChoiceRandomOrFixedIndex) {
+  GameObject* holder = object("More", Vec3(0.0f));
+  cam_->ActionPresets.push_back(holder->addComponent<AP_FastHit>());
+  cam_->ActionPresets.push_back(holder->addComponent<AP_Slowmotion>());
+  cam_->RandomIndex = false;
+  cam_->PresetIndex = 2;
+  EXPECT_EQ(cam_->GetPresets(), cam_->ActionPresets[2].get());
+  cam_->PresetIndex = 7;  // out of range: a random one
+  AS_ActionPreset* p = cam_->GetPresets();
+  EXPECT_NE(p, nullptr);
+  cam_->ActionPresets.clear();
+  EXPECT_EQ(cam_->GetPresets(), nullptr);
+}
+
+}  // namespace
