@@ -53,6 +53,8 @@ class Rigidbody : public Component {
   /// Whether the world's gravity pulls the body. Default true.
   bool useGravity = true;
   /// Moved by its transform only; pushes dynamic bodies but nothing pushes it. Default false.
+  /// A body on an object with an enabled CharacterController is always treated as kinematic:
+  /// the controller moves it.
   bool isKinematic = false;
   /// Physics never turns the body (torques and contacts leave its rotation alone). Default false.
   bool freezeRotation = false;

@@ -141,6 +141,12 @@ bool isController(const Collider* c) {
   return dynamic_cast<const CharacterController*>(c) != nullptr;
 }
 
+/// A character controller on the body's own object moves it (the player's rig may carry a body).
+bool drivenByController(const Rigidbody* b) {
+  auto* cc = b->getComponent<CharacterController>();
+  return cc && cc->isActiveAndEnabled();
+}
+
 }  // namespace
 
 // ============================================================================================
@@ -461,14 +467,15 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
     } else {
       s.body->setCollisionShape(shape);
     }
-    s.mass = -1.0f;                 // mass properties follow the new shape
-    s.kinematic = !b->isKinematic;  // force the group choice below
+    s.mass = -1.0f;  // mass properties follow the new shape
+    s.kinematic = !(b->isKinematic || drivenByController(b));  // force the group choice below
     s.dirty = false;
   }
   btRigidBody& body = *s.body;
 
-  // Parameters the game may change at any time.
-  bool kinematic = b->isKinematic;
+  // Parameters the game may change at any time. A body beside a character controller follows
+  // the controller's moves like a kinematic one; simulated, it would fall through the floor.
+  bool kinematic = b->isKinematic || drivenByController(b);
   float mass = std::max(b->mass, 1e-4f);
   if (kinematic != s.kinematic || mass != s.mass) {
     if (body.isInWorld()) w.world.removeRigidBody(&body);

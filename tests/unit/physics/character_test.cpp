@@ -96,6 +96,23 @@ TEST_F(Character, MotorKeepsItsFootingWalkingDownARampAndFallsOffAnEdge) {
   EXPECT_LT(motor->velocity().y, -1.0f);
 }
 
+TEST_F(Character, ARigidBodyBesideTheControllerRidesWithItInsteadOfFalling) {
+  // The aim controller freezes the rotation of a body on the player object when there is one.
+  box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+  GameObject* player = object("player", Vec3(0, 1.0f, 0));
+  auto* motor = player->addComponent<CharacterMotor>();
+  player->addComponent<Rigidbody>()->freezeRotation = true;
+  engine().runFrames(50);
+  ASSERT_TRUE(motor->isGrounded());
+  EXPECT_NEAR(player->transform().position().y, 1.0f, 0.05f);
+  motor->inputMoveDirection = Vec3(0, 0, 1);
+  engine().runFrames(50);
+  EXPECT_TRUE(motor->isGrounded());
+  EXPECT_NEAR(player->transform().position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(motor->velocity().z, 6.0f, 0.05f);
+  EXPECT_GT(player->transform().position().z, 4.0f);
+}
+
 TEST_F(Character, SlidesAlongWallsAndClimbsStepsButNotSteepSlopes) {
   box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
   box("wall", Vec3(0, 2, 5), Vec3(40, 4, 1));  // across +z, near face at z = 4.5
