@@ -467,7 +467,7 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
     } else {
       s.body->setCollisionShape(shape);
     }
-    s.mass = -1.0f;  // mass properties follow the new shape
+    s.mass = -1.0f;                                            // mass properties follow the new shape
     s.kinematic = !(b->isKinematic || drivenByController(b));  // force the group choice below
     s.dirty = false;
   }
