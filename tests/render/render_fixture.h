@@ -39,7 +39,8 @@ struct RenderScene {
     o->transform().setEulerAngles(euler);
     return o->addComponent<Camera>();
   }
-  MeshRenderer* box(const Vec3& pos, const Color& c, bool lit = false, int layer = 0, Vec3 scale = Vec3(1.0f)) {
+  MeshRenderer* box(const Vec3& pos, const Color& c, bool lit = false, int layer = 0,
+                    Vec3 scale = Vec3(1.0f)) {
     GameObject* o = scene().createObject("Box");
     o->setLayer(layer);
     o->transform().setPosition(pos);
@@ -64,9 +65,17 @@ struct RenderScene {
   RenderSystem* render = nullptr;
 };
 
+/// The image's pixel where `cam` sees the world point `world` (screen points are bottom-left,
+/// image rows top-first).
+inline Color pixelAt(const RgbImage& img, const Camera& cam, const Vec3& world) {
+  Vec3 p = cam.worldToScreenPoint(world);
+  return img.pixel(int(p.x), img.height - 1 - int(p.y));
+}
+
 /// Pixel colour within `tol` (0..1 per channel).
 inline ::testing::AssertionResult near(const Color& got, const Color& want, float tol = 0.02f) {
-  if (std::fabs(got.r - want.r) <= tol && std::fabs(got.g - want.g) <= tol && std::fabs(got.b - want.b) <= tol)
+  if (std::fabs(got.r - want.r) <= tol && std::fabs(got.g - want.g) <= tol &&
+      std::fabs(got.b - want.b) <= tol)
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want ("
                                        << want.r << ", " << want.g << ", " << want.b << ")";

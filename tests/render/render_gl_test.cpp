@@ -63,7 +63,7 @@ TEST(RenderFrame, CamerasDrawByDepth) {
     overlay->cullingMask = 1 << 8;
     overlay->clearFlags = CameraClearFlags::Depth;
     overlay->depth = c.overlayDepth;
-    s.box({0, 0, 5}, kBlue, false, 0, Vec3(4.0f));  // big, behind
+    s.box({0, 0, 5}, kBlue, false, 0, Vec3(4.0f));   // big, behind
     s.box({0, 0, 2}, kGreen, false, 8, Vec3(0.3f));  // small, in front, weapon layer
     RgbImage img = s.frame();
     EXPECT_TRUE(near(img.pixel(kW / 2, kH / 2), c.centre)) << "overlay depth " << c.overlayDepth;
@@ -134,11 +134,8 @@ TEST(RenderFrame, SunShadowDarkensTheGroundUnderABox) {
   sun->shadowStrength = 1.0f;
   Camera* cam = Camera::allCameras().front();
   RgbImage img = s.frame();
-  Vec3 under = cam->worldToScreenPoint({0, 0, -0.3f});  // on the ground, hidden from the sun
-  Vec3 open = cam->worldToScreenPoint({3, 0, 0});
-  // Screen points are bottom-left; image rows are top-first.
-  Color shade = img.pixel(int(under.x), kH - 1 - int(under.y));
-  Color lit = img.pixel(int(open.x), kH - 1 - int(open.y));
+  Color shade = pixelAt(img, *cam, {0, 0, -0.3f});  // on the ground, hidden from the sun
+  Color lit = pixelAt(img, *cam, {3, 0, 0});
   EXPECT_LT(shade.r, lit.r * 0.7f) << "shadow " << shade.r << " vs lit " << lit.r;
   EXPECT_GT(s.render->stats().shadowDrawCalls, 0);
 }
@@ -246,8 +243,8 @@ TEST(RenderFrame, Draw2DTextureKeepsItsTopRowOnTop) {
   RenderScene s(kW, kH);
   s.flatSky(Color::black());
   s.camera();
-  const uint8_t px[] = {255, 0, 0, 255, 0, 255, 0, 255,     // top row: red, green
-                        0, 0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
+  const uint8_t px[] = {255, 0, 0,   255, 0,   255, 0,   255,   // top row: red, green
+                        0,   0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
   Texture tex(2, 2, px, TextureFilter::Nearest);
   s.render->render(*s.engine);
   s.render->beginGui(*s.engine);
@@ -258,4 +255,78 @@ TEST(RenderFrame, Draw2DTextureKeepsItsTopRowOnTop) {
   EXPECT_TRUE(near(img.pixel(175, 75), kGreen));
   EXPECT_TRUE(near(img.pixel(125, 125), kBlue));
   EXPECT_TRUE(near(img.pixel(175, 125), Color::white()));
+}
+
+// A spot light brightens the ground inside its cone, only while it is enabled.
+TEST(RenderFrame, SpotLightLightsItsConeWhileEnabled) {
+  RenderScene s(kW, kH);
+  s.flatSky(kSky)->look.ambientColor = {0.1f, 0.1f, 0.1f, 1};
+  Camera* cam = s.camera({0, 8, 0}, {90, 0, 0});  // straight down at the origin
+  s.box({0, -0.5f, 0}, Color{0.8f, 0.8f, 0.8f}, true, 0, Vec3(40, 1, 40));
+  GameObject* lamp = s.scene().createObject("Lamp");
+  lamp->transform().setPosition({0, 5, 0});
+  lamp->transform().setEulerAngles({90, 0, 0});  // pointing down
+  auto* spot = lamp->addComponent<Light>();
+  spot->type = LightType::Spot;
+  spot->range = 12;
+  spot->spotAngle = 40;  // a cone of radius about 1.8 on the ground
+  RgbImage on = s.frame();
+  Color inside = pixelAt(on, *cam, {0, 0, 0}), outside = pixelAt(on, *cam, {4, 0, 3});
+  EXPECT_GT(inside.r, 0.3f);
+  EXPECT_LT(outside.r, 0.15f) << "only ambient light outside the cone";
+  spot->setEnabled(false);
+  RgbImage off = s.frame();
+  EXPECT_TRUE(near(pixelAt(off, *cam, {0, 0, 0}), outside, 0.03f)) << "a disabled spot lights nothing";
+}
+
+// Fog: near things keep their colour, things beyond the fog's end take the fog colour; the
+// same holds for each mode at its own distances.
+TEST(RenderFrame, FogHidesFarThingsInTheFogColour) {
+  const Color fogColor{0.9f, 0.9f, 0.6f, 1};
+  struct Case {
+    const char* what;
+    FogMode mode;
+    float density;
+  };
+  for (Case c : {Case{"linear 5..20", FogMode::Linear, 0.0f}, Case{"exponential", FogMode::Exponential, 0.1f},
+                 Case{"exponential squared", FogMode::ExponentialSquared, 0.15f}}) {
+    SCOPED_TRACE(c.what);
+    RenderScene s(kW, kH);
+    SceneLook& look = s.flatSky(kSky)->look;
+    look.fog = true;
+    look.fogMode = c.mode;
+    look.fogColor = fogColor;
+    look.fogDensity = c.density;
+    look.fogStart = 5;
+    look.fogEnd = 20;
+    Camera* cam = s.camera();
+    s.box({-1, 0, 1.5f}, kRed, false, 0, Vec3(1.0f, 1.0f, 0.2f));  // 1.4 units away
+    s.box({1.5f, 0, 60}, kRed, false, 0, Vec3(20.0f));             // 50 units away
+    RgbImage img = s.frame();
+    EXPECT_TRUE(near(pixelAt(img, *cam, {-1, 0, 1.4f}), kRed, 0.2f)) << "near box";
+    EXPECT_TRUE(near(pixelAt(img, *cam, {1.5f, 0, 50}), fogColor, 0.03f)) << "far box";
+  }
+}
+
+// A material's texture is multiplied by its colour; a transparent material blends over what
+// is behind it by its alpha.
+TEST(RenderFrame, TexturedAndTransparentMaterials) {
+  RenderScene s(kW, kH);
+  s.flatSky(kSky);
+  Camera* cam = s.camera();
+  const uint8_t yellow[] = {255, 255, 0, 255};
+  auto tex = std::make_shared<Texture>(1, 1, yellow, TextureFilter::Nearest);
+  MeshRenderer* left = s.box({-1.2f, 0, 5}, Color::white());
+  left->material->texture = tex;  // white x yellow = yellow
+  MeshRenderer* right = s.box({1.2f, 0, 5}, Color{0, 1, 1, 1});
+  right->material->texture = tex;                      // cyan x yellow = green
+  s.box({0, 0, 8}, kBlue, false, 0, Vec3(10, 10, 1));  // a wall behind both
+  MeshRenderer* glass = s.box({0, -1.5f, 4}, Color{1, 0, 0, 0.5f}, false, 0, Vec3(6, 0.5f, 0.1f));
+  glass->material->transparent = true;
+  RgbImage img = s.frame();
+  EXPECT_TRUE(near(pixelAt(img, *cam, {-1.2f, 0.2f, 4.5f}), Color(1, 1, 0, 1), 0.03f))
+      << "textured white box";
+  EXPECT_TRUE(near(pixelAt(img, *cam, {1.2f, 0.2f, 4.5f}), kGreen, 0.03f)) << "textured cyan box";
+  EXPECT_TRUE(near(pixelAt(img, *cam, {0, -1.5f, 3.9f}), Color(0.5f, 0, 0.5f, 1), 0.04f))
+      << "half-transparent red over blue";
 }

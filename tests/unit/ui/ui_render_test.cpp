@@ -21,8 +21,10 @@ struct UiFrame : test::RenderScene {
     camera({0, 0, -10});
     flatSky(sky);
   }
+  /// Frames for a person to look at, beside the test city's (working folder: the repo root).
   static std::string capturePath(const char* name) {
-    return (std::filesystem::temp_directory_path() / name).string();
+    std::filesystem::create_directories("build/render-out");
+    return (std::filesystem::path("build/render-out") / name).string();
   }
   UISystem* ui = nullptr;
   Color sky;
@@ -38,7 +40,7 @@ TEST(UiRender, GuiTextureCoversExactlyItsSquare) {
   RgbImage img = f.frame();
   ASSERT_EQ(img.width, 1920);
   ASSERT_EQ(img.height, 1080);
-  writePng(UiFrame::capturePath("quorvex_ui_gui_square.png"), img);
+  writePng(UiFrame::capturePath("ui_gui_square.png"), img);
   struct Probe {
     int x, y;
     bool red;
@@ -67,7 +69,7 @@ TEST(UiRender, ColourMarkupDrawsColouredLettersAndNoTags) {
   t->fontSize = 120;
   t->text = "<color=red>MMMM</color><color=#00ff00>MMMM</color>";
   RgbImage img = f.frame();
-  writePng(UiFrame::capturePath("quorvex_ui_markup.png"), img);
+  writePng(UiFrame::capturePath("ui_markup.png"), img);
 
   int redCount = 0, greenCount = 0, other = 0, maxRedX = -1, minGreenX = 1 << 30;
   for (int y = 0; y < img.height; ++y)
@@ -142,7 +144,7 @@ TEST(UiRender, CanvasAt1280x720ScalesAnchoredRectsFillsAndTurns) {
   score->fontSize = 48;
 
   RgbImage img = f.frame();
-  writePng(UiFrame::capturePath("quorvex_ui_hud_1280x720.png"), img);
+  writePng(UiFrame::capturePath("ui_hud_1280x720.png"), img);
   struct Probe {
     const char* what;
     float x, y;
