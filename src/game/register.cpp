@@ -1,11 +1,17 @@
 #include "game/register.h"
 
+#include "game/ballistics/register.h"
+#include "game/mission/register.h"
+#include "game/targets/register.h"
 #include "game/weapon/register.h"
 
 namespace qv::game {
 
 void registerGameTypes() {
   registerWeaponTypes();
+  registerBallisticsTypes();
+  registerTargetTypes();
+  registerMissionTypes();
 }
 
 }  // namespace qv::game
