@@ -14,11 +14,13 @@ namespace qv::nav {
 namespace {
 
 /// Colliders that belong in the mesh: enabled, solid, standing still, on a wanted layer, and
-/// not below a NavIgnore. Kinematic bodies count as static (props placed with a body).
+/// not below a NavIgnore or a walker's NavMeshAgent (enabled or not: a walker's body must not
+/// cut a hole where it stands). Kinematic bodies count as static (props placed with a body).
 bool takesPart(const Collider& c, int layerMask) {
   if (!c.isActiveAndEnabled() || c.isTrigger) return false;
   if (((unsigned(layerMask) >> unsigned(c.layer())) & 1u) == 0) return false;
   if (c.gameObject()->getComponentInParent<NavIgnore>()) return false;
+  if (c.gameObject()->getComponentInParent<NavMeshAgent>()) return false;
   if (const Rigidbody* rb = c.attachedRigidbody(); rb && !rb->isKinematic) return false;
   return true;
 }

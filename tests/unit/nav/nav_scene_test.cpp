@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 /// A street corner: ground, a building turned 30 degrees, and things that must not shape the
-/// mesh (a trigger, a falling crate, a car marked NavIgnore, an awning on an ignored layer),
-/// plus a kiosk on a kinematic body, which does.
+/// mesh (a trigger, a falling crate, a car marked NavIgnore, an awning on an ignored layer, the
+/// box body of a walker not yet enabled), plus a kiosk on a kinematic body, which does.
 std::string cornerScene(float buildingX = 0.0f) {
   return R"({ "objects": [
     { "name": "Settings", "components": [ { "type": "NavSettings", "layerMask": -33 } ] },
@@ -40,7 +40,11 @@ std::string cornerScene(float buildingX = 0.0f) {
     { "name": "Walker", "position": [-9, 0.5, 0], "components": [ { "type": "NavMeshAgent", "speed": 5 } ] },
     { "name": "Kiosk", "position": [15, 1, -15],
       "components": [ { "type": "BoxCollider", "size": [3, 2, 3] },
-                      { "type": "Rigidbody", "isKinematic": true } ] }
+                      { "type": "Rigidbody", "isKinematic": true } ] },
+    { "name": "Guard", "position": [15, 0, 0],
+      "components": [ { "type": "NavMeshAgent", "enabled": false } ],
+      "children": [ { "name": "Torso", "position": [0, 1, 0],
+                      "components": [ { "type": "BoxCollider", "size": [2, 2, 2] } ] } ] }
   ] })";
 }
 
@@ -88,6 +92,7 @@ TEST_F(NavSceneTest, MeshComesFromStaticSolidCollidersOnly) {
       {"under the ignored car", {-15, 0, 15}, true},
       {"under the awning on an ignored layer", {0, 0, -20}, true},
       {"inside the kinematic kiosk", {15, 0, -15}, false},
+      {"under a walker's own body", {15, 0, 0}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(walkable(c.at), c.walkable) << c.what;
 
