@@ -86,8 +86,8 @@ struct NavWorldConfig {
 /// Engine::get().module<NavWorld>().
 ///
 /// On every scene load it gathers the scene's walkable static geometry (box and mesh colliders
-/// that are not triggers, not moved by a dynamic rigid body, not below a NavIgnore, and on a
-/// layer of NavSettings::layerMask) and builds the mesh with the scene's NavSettings, or the
+/// that are not triggers, not moved by a dynamic rigid body, not below a NavIgnore or a
+/// NavMeshAgent, and on a layer of NavSettings::layerMask) and builds the mesh with the scene's NavSettings, or the
 /// defaults. Agents enabled while no mesh exists wait, and are placed once one is built.
 class NavWorld : public EngineModule {
  public:
