@@ -330,3 +330,52 @@ TEST(RenderFrame, TexturedAndTransparentMaterials) {
   EXPECT_TRUE(near(pixelAt(img, *cam, {0, -1.5f, 3.9f}), Color(0.5f, 0, 0.5f, 1), 0.04f))
       << "half-transparent red over blue";
 }
+
+// A resized window draws and captures at its new size, the camera's aspect following it; the
+// fullscreen toggle reports what SDL did. (The offscreen driver keeps the surface it opened
+// with, so the window shrinks here: a larger size would read past the surface.)
+TEST(RenderWindow, ResizeAndFullscreenToggle) {
+  RenderScene s(kW, kH);
+  ASSERT_NE(s.render->window(), nullptr);
+  s.flatSky(kSky);
+  Camera* cam = s.camera();
+  s.box({0, 0, 5}, kRed);
+  s.render->setScreenSize(240, 120);
+  RgbImage img = s.frame();
+  ASSERT_EQ(img.width, 240);
+  ASSERT_EQ(img.height, 120);
+  EXPECT_EQ(s.render->screenHeight(), 120);
+  EXPECT_FLOAT_EQ(cam->aspect(), 2.0f);
+  EXPECT_TRUE(near(img.pixel(120, 60), kRed));
+  for (auto [x, y] : {std::pair{0, 0}, {239, 0}, {0, 119}, {239, 119}})
+    EXPECT_TRUE(near(img.pixel(x, y), kSky)) << "corner " << x << "," << y;
+  // The cube's edges, 0.5 units off the axis at 4.5 units, land where the camera says.
+  Vec3 right = cam->worldToScreenPoint({0.5f, 0, 4.5f}), top = cam->worldToScreenPoint({0, 0.5f, 4.5f});
+  EXPECT_TRUE(near(img.pixel(int(right.x) - 2, 60), kRed));
+  EXPECT_TRUE(near(img.pixel(int(right.x) + 2, 60), kSky));
+  EXPECT_TRUE(near(img.pixel(120, 119 - int(top.y) + 2), kRed));
+  EXPECT_TRUE(near(img.pixel(120, 119 - int(top.y) - 2), kSky));
+
+  Window* w = s.render->window();
+  bool on = w->setFullscreen(true);
+  EXPECT_EQ(w->fullscreen(), on);
+  w->toggleFullscreen();
+  EXPECT_FALSE(w->fullscreen());
+  EXPECT_EQ(s.frame().width, s.render->screenWidth());
+}
+
+TEST(RenderWindow, ScreenSizeText) {
+  struct Case {
+    const char* text;
+    int w, h;  // 0: refused
+  };
+  for (Case c : {Case{"1280x720", 1280, 720}, Case{"1920X1080", 1920, 1080}, Case{"1x16384", 1, 16384},
+                 Case{"1280", 0, 0}, Case{"0x720", 0, 0}, Case{"1280x", 0, 0}, Case{"12a0x720", 0, 0},
+                 Case{"-5x720", 0, 0}, Case{"16385x10", 0, 0}, Case{"1280x720 ", 0, 0}}) {
+    auto got = parseScreenSize(c.text);
+    if (c.w == 0)
+      EXPECT_FALSE(got) << c.text;
+    else
+      EXPECT_EQ(got, (std::pair{c.w, c.h})) << c.text;
+  }
+}
