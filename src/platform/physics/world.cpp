@@ -141,6 +141,29 @@ bool isController(const Collider* c) {
   return dynamic_cast<const CharacterController*>(c) != nullptr;
 }
 
+/// Diagonal inertia of a body of `mass` about its origin. One shape (a ball, a case, a crate)
+/// gets its own inertia, turned and moved by its place in the body; Bullet's compound takes the
+/// box around all its shapes, which spins a ball 40 % too slowly. Several shapes keep that box.
+btVector3 inertiaOf(const btCompoundShape& compound, float mass) {
+  btVector3 inertia(0, 0, 0);
+  if (compound.getNumChildShapes() != 1) {
+    compound.calculateLocalInertia(mass, inertia);
+    return inertia;
+  }
+  compound.getChildShape(0)->calculateLocalInertia(mass, inertia);
+  const btTransform& local = compound.getChildTransform(0);
+  const btMatrix3x3& r = local.getBasis();
+  const btVector3 d = local.getOrigin();
+  btVector3 out;
+  for (int i = 0; i < 3; ++i) {
+    // Diagonal of R I R^T, then the parallel axis term m (|d|^2 - d_i^2).
+    out[i] =
+        r[i][0] * r[i][0] * inertia.x() + r[i][1] * r[i][1] * inertia.y() + r[i][2] * r[i][2] * inertia.z();
+    out[i] += mass * (d.length2() - d[i] * d[i]);
+  }
+  return out;
+}
+
 /// A character controller on the body's own object moves it (the player's rig may carry a body).
 bool drivenByController(const Rigidbody* b) {
   auto* cc = b->getComponent<CharacterController>();
@@ -488,7 +511,7 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
       body.setCollisionFlags(flags);
       btVector3 inertia(0, 0, 0);
       if (s.compound)
-        s.compound->calculateLocalInertia(mass, inertia);
+        inertia = inertiaOf(*s.compound, mass);
       else
         inertia = btVector3(1, 1, 1) * (0.4f * mass * 0.05f * 0.05f);
       body.setMassProps(mass, inertia);

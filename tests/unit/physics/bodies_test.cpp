@@ -1,6 +1,7 @@
 // Rigid bodies: forces for one step, gravity, poses written back, transforms followed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -90,6 +91,26 @@ TEST_F(Bodies, FrozenRotationIgnoresTorqueAndContacts) {
   rb->addTorque(Vec3(0, 1, 0), ForceMode::VelocityChange);
   world().step(0.02f);
   EXPECT_NEAR(rb->angularVelocity().y, 1.0f, 1e-3f);
+}
+
+TEST_F(Bodies, TorqueActsForOneStepAndDragSlowsByItsRate) {
+  // A solid sphere of mass 1 and radius 0.5 has inertia 0.4 m r^2 = 0.1 about every axis.
+  Rigidbody* spun = ball("spun", Vec3(0.0f), 0.5f);
+  spun->angularDrag = 0.0f;
+  Rigidbody* slowed = ball("slowed", Vec3(0, 0, 10), 0.5f);
+  slowed->drag = 0.5f;
+  slowed->angularDrag = 2.0f;
+  world().step(0.02f);
+  spun->addTorque(Vec3(0, 10, 0));  // the case's spin: a continuous torque for one step
+  slowed->setVelocity(Vec3(10, 0, 0));
+  slowed->setAngularVelocity(Vec3(0, 0, 4));
+  world().step(0.02f);
+  EXPECT_NEAR(spun->angularVelocity().y, 10.0f / 0.1f * 0.02f, 1e-3f);  // torque / inertia x step
+  for (int i = 0; i < 49; ++i) world().step(0.02f);
+  EXPECT_NEAR(spun->angularVelocity().y, 2.0f, 1e-3f);  // the torque is gone, the spin stays
+  // After one second a drag of d per second leaves about e^-d of the speed.
+  EXPECT_NEAR(slowed->velocity().x, 10.0f * std::exp(-0.5f), 0.05f);
+  EXPECT_NEAR(slowed->angularVelocity().z, 4.0f * std::exp(-2.0f), 0.02f);
 }
 
 TEST_F(Bodies, AddingABodyToAnObjectWithCollidersMakesThemFall) {
@@ -194,7 +215,7 @@ TEST(PhysicsSceneFile, ComponentsAndFieldsLoadByTheirNames) {
     { "name": "player", "position": [-5, 1.2, 0],
       "components": [ { "type": "CharacterMotor", "maxForwardSpeed": 8, "jumpHeight": 2 } ] }
   ] })",
-               "inline.json");
+                "inline.json");
   GameObject* c = f.scene().find("case");
   ASSERT_NE(c, nullptr);
   auto* rb = c->getComponent<Rigidbody>();
