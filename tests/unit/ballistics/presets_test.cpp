@@ -36,10 +36,21 @@ TEST_F(PresetTest, FollowPresetTakesTheViewInSlowMotionAndGivesItBackAtTheStrike
   EXPECT_FLOAT_EQ(cam_->FOVTarget, 15);
   EXPECT_NEAR(cam_->lengthCast, 3.0f, 1e-4f);
   float slowest = timeScale();
+  bool checkedRide = false;
   for (int i = 0; i < 2000 && !b->destroyed; ++i) {
     frames(1);
-    if (!b->destroyed) slowest = std::min(slowest, timeScale());
+    if (b->destroyed) break;
+    slowest = std::min(slowest, timeScale());
+    if (!checkedRide && b->targetdetected && timeScale() < 0.0101f) {
+      // Following: lengthCast from the look-at point (plus the offset), looking at it.
+      Vec3 toLook = cam_->lookAtPosition - cam_->transform().position();
+      EXPECT_NEAR(glm::length(toLook), glm::length(cam_->transform().forward() * 3.0f - cam_->CameraOffset), 0.2f);
+      EXPECT_GT(glm::dot(glm::normalize(toLook), cam_->transform().forward()), 0.95f);
+      EXPECT_LT(distance(b->transform().position(), cam_->transform().position()), 4.0f);
+      checkedRide = true;
+    }
   }
+  EXPECT_TRUE(checkedRide);
   ASSERT_TRUE(b->destroyed);
   EXPECT_TRUE(b->targetdetected);
   EXPECT_LT(slowest, 0.05f) << "deeper slow motion once the target came within 40";
