@@ -148,6 +148,24 @@ TEST_F(TouchControlsTest, AFingerBelongsToTheControlWhereItBegan) {
   EXPECT_EQ(fire(), (Frame{false, false, true}));
 }
 
+// A UI widget over a control (the shield) takes the fingers that go down on it; a finger
+// that went down elsewhere keeps its control when it slides under the widget.
+TEST_F(TouchControlsTest, FingersThatGoDownOnTheUiReachNoControl) {
+  const Rect widget{1620, 780, 100, 200};  // over the left half of Fire
+  input->setTouchShield([&](Vec2 p) { return widget.contains(p); });
+  frame({InputEvent::fingerDown(0, {1650, 880})});
+  frame({InputEvent::fingerUp(0)});
+  EXPECT_EQ(fire(), (Frame{false, false, false}));
+  frame({InputEvent::fingerDown(0, {1780, 880})});  // the uncovered half
+  frame({InputEvent::fingerMove(0, {1650, 880})});
+  EXPECT_EQ(fire(), (Frame{false, true, false}));
+  frame({InputEvent::fingerUp(0)});
+  EXPECT_EQ(fire(), (Frame{false, false, true}));
+  input->setTouchShield({});
+  frame({InputEvent::fingerDown(0, {1650, 880})});
+  EXPECT_EQ(fire(), (Frame{true, true, false}));
+}
+
 TEST_F(TouchControlsTest, TheMouseIsAFingerOnTheControls) {
   frame({InputEvent::mouseDown(0, kInFire)});
   EXPECT_EQ(fire(), (Frame{true, true, false}));
