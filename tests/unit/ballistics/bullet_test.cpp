@@ -11,6 +11,21 @@ using qv::test::RecordingPreset;
 
 namespace {
 
+/// Listens for the bullet's two named messages.
+class MessageProbe : public Component {
+  QV_COMPONENT(MessageProbe)
+ public:
+  std::vector<float> damages;
+  int hits = 0;
+  void ApplyDamage(float d) { damages.push_back(d); }
+  void DoHit() { ++hits; }
+  void describe(Describer& d) override {
+    Component::describe(d);
+    d.message("ApplyDamage", &MessageProbe::ApplyDamage);
+    d.message("DoHit", &MessageProbe::DoHit);
+  }
+};
+
 class BulletTest : public BallisticsFixture {
  protected:
   RecordingPreset* preset_ = nullptr;
@@ -150,6 +165,24 @@ TEST_P(BulletPassThrough, StopsAtHitCountMaxOrAtScene) {
 INSTANTIATE_TEST_SUITE_P(Bullet, BulletPassThrough,
                          ::testing::Values(PassCase{"TenOfTwelve", 12, -1, 10}, PassCase{"StopsAtScene", 5, 2, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BulletTest, EachStrikeSendsTheDamageMessageUpFromTheColliderAndTheNoticeFromTheBullet) {
+  TypeRegistry::instance().add<MessageProbe>();
+  GameObject* house = object("House", Vec3(0, 0, 40));
+  auto* houseProbe = house->addComponent<MessageProbe>();
+  GameObject* pane = object("Pane", Vec3(0, 0, 40), &house->transform());
+  pane->addComponent<BoxCollider>()->size = Vec3(2, 2, 0.2f);
+  GameObject* tmpl = bulletTemplate();
+  tmpl->addComponent<MessageProbe>();
+  tmpl->getComponent<AS_Bullet>()->Damage = 25;
+  AS_Bullet* b = fire(tmpl, Vec3(0.0f), Vec3(0, 0, 1));
+  frames(5);
+  ASSERT_EQ(b->hitcount, 1);
+  EXPECT_EQ(houseProbe->damages, std::vector<float>{25.0f}) << "delivered to the objects above too";
+  EXPECT_EQ(houseProbe->hits, 0);
+  EXPECT_EQ(b->getComponent<MessageProbe>()->hits, 1);
+  EXPECT_TRUE(b->getComponent<MessageProbe>()->damages.empty());
+}
 
 TEST_F(BulletTest, EveryReceiverOnTheAimLineIsReportedAtLaunch) {
   withRecordingCamera();
