@@ -111,9 +111,15 @@ void AS_Bullet::onStart() {
 void AS_Bullet::onFixedUpdate() {
   if (Rigidbody* rb = body()) {
     if (GameObject* target = targetLocked.get(); target && Homing) {
-      Vec3 aim = normalizeOrZero(target->transform().position() + targetLockedOffset - transform().position());
-      // On the aim point itself there is no direction to steer along: keep the last one.
-      if (aim != Vec3(0.0f)) rb->setVelocity(aim * MuzzleVelocity);
+      Vec3 toAim = target->transform().position() + targetLockedOffset - transform().position();
+      if (length(toAim) <= MuzzleVelocity * Engine::get().time().fixedDeltaTime) {
+        // Within one step of the aim point: fly on through it. Steering again from beyond it
+        // would turn the bullet back, and the strike ray, cast along the new velocity, would
+        // never cover the stretch that crossed the target.
+        targetLocked.reset();
+      } else if (Vec3 aim = normalizeOrZero(toAim); aim != Vec3(0.0f)) {
+        rb->setVelocity(aim * MuzzleVelocity);
+      }
     }
     turnForwardAlong(transform(), rb->velocity());
   }

@@ -214,6 +214,18 @@ TEST_F(BulletTest, GravityPredictionLocksTheTargetAndHomingFollowsItWhenItMoves)
   EXPECT_EQ(preset_->count("TargetDetected"), 1);
 }
 
+TEST_F(BulletTest, WithoutABulletCameraAHomingBulletStillStrikesItsLockedTarget) {
+  GameObject* t = wall("Walker", Vec3(0, 0, 150), Vec3(1, 2, 1));
+  t->addComponent<Hit_Normal>();
+  AS_Bullet* b = fire(bulletTemplate(true), Vec3(0.0f), Vec3(0, 0, 1));
+  frames(1);
+  ASSERT_EQ(b->targetLocked.get(), t);
+  t->transform().setPosition(Vec3(2, 0, 150));
+  frames(30);
+  ASSERT_EQ(b->hittedList.size(), 1u) << "flies through its aim point instead of circling it";
+  EXPECT_EQ(b->hittedList[0]->gameObject(), t);
+}
+
 TEST_F(BulletTest, ZeroMuzzleVelocitySkipsThePredictionWithAWarning) {
   wall("Ahead", Vec3(0, 0, 50))->addComponent<Hit_Normal>();
   GameObject* tmpl = bulletTemplate(true);
