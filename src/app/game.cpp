@@ -61,7 +61,7 @@ void loadBuildTable(Engine& engine) {
   Json doc;
   try {
     doc = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
     throw SceneLoadError(file + ": not valid JSON: " + e.what());
   }
   auto scenes = doc.find("scenes");
@@ -83,6 +83,23 @@ void loadBuildTable(Engine& engine) {
     startScene() = s->get<std::string>();
   }
 }
+
+namespace {
+/// Keeps the services' screen size in step with the window after resizes and rotations (a
+/// bridge, so neither module depends on the other).
+class ScreenSizeBridge final : public EngineModule {
+ public:
+  explicit ScreenSizeBridge(RenderSystem* render) : render_(render) {}
+  void beginFrame(Engine&) override {
+    int w = render_->screenWidth(), h = render_->screenHeight();
+    if (w != w_ || h != h_) services::setScreenSize(w_ = w, h_ = h);
+  }
+
+ private:
+  RenderSystem* render_;
+  int w_ = 0, h_ = 0;
+};
+}  // namespace
 
 Game::Game(const GameConfig& config) : config_(config) {
   EngineConfig ec;
@@ -117,7 +134,7 @@ Game::Game(const GameConfig& config) : config_(config) {
   rc.window.vsync = !config.headless;
   auto* render = engine_->addModule<RenderSystem>(rc);
   input->setScreenSize(render->screenWidth(), render->screenHeight());
-  services::setScreenSize(render->screenWidth(), render->screenHeight());
+  engine_->addModule<ScreenSizeBridge>(render)->beginFrame(*engine_);
   auto* ui = engine_->addModule<UISystem>();
   // A finger on a HUD widget (the zoom slider) does not also reach the touch pads below it.
   input->setTouchShield([ui](Vec2 p) { return ui->hitTest(p) != nullptr; });
