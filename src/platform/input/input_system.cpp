@@ -665,12 +665,13 @@ bool InputSystem::getButtonUp(std::string_view name) const {
 
 void InputSystem::setCursorVisible(bool visible) {
   cursorVisible_ = visible;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  // Headless runs read no SDL events, so they leave the real pointer alone too.
+  if (pumpSdl_ && SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void InputSystem::setCursorLocked(bool locked) {
   cursorLocked_ = locked;
-  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0)
+  if (pumpSdl_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0)
     warnOnce("pointer lock unavailable: ", SDL_GetError());
 }
 

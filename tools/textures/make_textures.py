@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Generates the weapon's screen artwork and the test range's surfaces as PNG files.
+
+    python3 tools/textures/make_textures.py      (from the repository root)
+
+Writes into assets/textures/:
+  crosshair.png       64 x 64, drawn at its own size while the scope is down
+  scope_overlay.png   1024 x 1024 black mask with a round clear lens and a fine reticle; the
+                      rifle stretches it over an H x H square in the middle of the screen
+  scope_surround.png  1024 x 1024 black with a clear disc; drawn over a 1.8 H square it hides
+                      what lies beside the rifle's square overlay
+  touch_fire.png, touch_zoom.png, slider_track.png, slider_handle.png   touch artwork
+  range_ground.png, range_target.png, range_crate.png                   test range surfaces
+Pure Python (zlib + struct); no packages needed. Every image is RGBA with straight alpha.
+"""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
+OUT = os.path.join(ROOT, "assets", "textures")
+
+# Radius of the scope's clear lens as a fraction of the overlay's side.
+LENS = 0.47
+# Radius of the surround's clear disc as a fraction of its side: it must lie between
+# LENS / 1.8 (so it never cuts into the lens) and 0.5 / 1.8 (so it covers the sides).
+SURROUND = 0.272
+
+
+def write_png(name, w, h, pixel):
+    """pixel(x, y) -> (r, g, b, a) in 0..255, y from the top."""
+    rows = bytearray()
+    for y in range(h):
+        rows.append(0)
+        for x in range(w):
+            rows.extend(bytes(max(0, min(255, int(round(c)))) for c in pixel(x, y)))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(OUT, exist_ok=True)
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(png)
+
+
+def smooth(edge0, edge1, v):
+    t = max(0.0, min(1.0, (v - edge0) / (edge1 - edge0)))
+    return t * t * (3 - 2 * t)
+
+
+def crosshair(x, y):
+    # Four short bars around a gap and a centre dot, white with a dark outline.
+    c = 31.5
+    dx, dy = abs(x - c), abs(y - c)
+    bar = (dx <= 1.0 and 6 <= dy <= 20) or (dy <= 1.0 and 6 <= dx <= 20)
+    dot = dx * dx + dy * dy <= 2.0
+    if bar or dot:
+        return (255, 255, 255, 255)
+    outline = (dx <= 2.0 and 5 <= dy <= 21) or (dy <= 2.0 and 5 <= dx <= 21) or dx * dx + dy * dy <= 6.0
+    return (0, 0, 0, 150) if outline else (0, 0, 0, 0)
+
+
+def scope_overlay(x, y, n=1024):
+    u = (x + 0.5) / n - 0.5
+    v = (y + 0.5) / n - 0.5
+    r = math.hypot(u, v)
+    # Outside the lens: black, with a soft dark rim just inside it.
+    edge = 1.5 / n
+    outside = smooth(LENS - edge, LENS + edge, r)
+    rim = smooth(LENS - 0.05, LENS, r) * 0.55
+    alpha = max(outside, rim)
+    # Reticle: thin cross hairs that thicken toward the rim, a fine centre, stadia ticks.
+    au, av = abs(u), abs(v)
+    line = 0.0
+    thick = 1.2 / n if r < 0.2 else 5.0 / n
+    if (au <= thick and r < LENS) or (av <= thick and r < LENS):
+        if r > 0.012:
+            line = 1.0
+    for k in range(1, 8):
+        t = k * 0.025
+        if abs(av - t) <= 1.0 / n and au <= (0.012 if k % 2 else 0.02) and v > 0:
+            line = 1.0
+        if abs(au - t) <= 1.0 / n and av <= (0.012 if k % 2 else 0.02):
+            line = 1.0
+    if r <= 1.6 / n:
+        line = 1.0
+    a = max(alpha, line * 0.95)
+    return (0, 0, 0, a * 255)
+
+
+def scope_surround(x, y, n=1024):
+    r = math.hypot((x + 0.5) / n - 0.5, (y + 0.5) / n - 0.5)
+    return (0, 0, 0, 255 * smooth(SURROUND - 1.0 / n, SURROUND + 1.0 / n, r))
+
+
+def round_button(icon):
+    def px(x, y, n=160):
+        c = (n - 1) / 2
+        r = math.hypot(x - c, y - c) / c
+        if r > 1.0:
+            return (0, 0, 0, 0)
+        ring = smooth(0.84, 0.88, r) * (1 - smooth(0.96, 1.0, r))
+        fill = 1 - smooth(0.84, 0.88, r)
+        base = (255, 255, 255, 230 * ring + 70 * fill)
+        if icon(x / n, y / n) and r < 0.84:
+            return (255, 255, 255, 235)
+        return base
+    return px
+
+
+def fire_icon(u, v):
+    # A reticle: ring and cross.
+    r = math.hypot(u - 0.5, v - 0.5)
+    ring = 0.22 <= r <= 0.26
+    cross = (abs(u - 0.5) < 0.02 or abs(v - 0.5) < 0.02) and 0.08 < r < 0.34
+    return ring or cross
+
+
+def zoom_icon(u, v):
+    # A magnifier: lens ring and handle.
+    r = math.hypot(u - 0.45, v - 0.45)
+    ring = 0.13 <= r <= 0.17
+    d = (u - 0.45 + v - 0.45) / math.sqrt(2)
+    across = abs((u - 0.45) - (v - 0.45)) / math.sqrt(2)
+    handle = 0.17 < d < 0.34 and across < 0.035
+    plus = (abs(u - 0.45) < 0.018 and abs(v - 0.45) < 0.08) or (abs(v - 0.45) < 0.018 and abs(u - 0.45) < 0.08)
+    return ring or handle or plus
+
+
+def slider_track(x, y, w=64, h=512):
+    # A rounded bar with level marks at the five zoom steps.
+    cx = (w - 1) / 2
+    inside = abs(x - cx) <= 10 and 20 <= y <= h - 20
+    cap = math.hypot(x - cx, y - 20) <= 10 or math.hypot(x - cx, y - (h - 20)) <= 10
+    for k in range(5):
+        my = 20 + (h - 40) * (k + 0.5) / 5
+        if abs(y - my) <= 2 and abs(x - cx) <= 26:
+            return (255, 255, 255, 200)
+    if inside or cap:
+        return (20, 20, 20, 170)
+    return (0, 0, 0, 0)
+
+
+def slider_handle(x, y, w=96, h=48):
+    u, v = abs(x - (w - 1) / 2), abs(y - (h - 1) / 2)
+    if u <= w / 2 - 2 and v <= h / 2 - 2:
+        edge = u > w / 2 - 6 or v > h / 2 - 6
+        return (40, 40, 40, 230) if edge else (235, 235, 235, 235)
+    return (0, 0, 0, 0)
+
+
+def ground(x, y, n=256):
+    # Two tones of dry grass in big squares, with a little noise: motion and range read at once.
+    check = ((x // 64) + (y // 64)) % 2
+    h = (x * 73856093 ^ y * 19349663) & 0xFF
+    k = 0.92 + 0.08 * (h / 255.0)
+    base = (118, 128, 78) if check else (104, 116, 70)
+    return tuple(c * k for c in base) + (255,)
+
+
+def target(x, y, n=256):
+    # Rings on a white board.
+    r = math.hypot(x - (n - 1) / 2, y - (n - 1) / 2) / (n / 2)
+    if r > 0.98:
+        return (40, 40, 40, 255)
+    ring = int(r * 10)
+    if r < 0.1:
+        return (210, 40, 30, 255)
+    return (30, 30, 30, 255) if ring % 2 else (235, 235, 230, 255)
+
+
+def crate(x, y, n=128):
+    # Planks with a frame.
+    frame = x < 10 or y < 10 or x >= n - 10 or y >= n - 10 or abs(x - y) < 7
+    plank = (y // 22) % 2
+    h = (x * 2654435761 ^ y * 40503) & 0x1F
+    if frame:
+        return (110 - h, 78 - h // 2, 44, 255)
+    return ((150 if plank else 140) - h, (108 if plank else 100) - h // 2, 60, 255)
+
+
+def main():
+    write_png("crosshair.png", 64, 64, crosshair)
+    write_png("scope_overlay.png", 1024, 1024, scope_overlay)
+    write_png("scope_surround.png", 1024, 1024, scope_surround)
+    write_png("touch_fire.png", 160, 160, round_button(fire_icon))
+    write_png("touch_zoom.png", 160, 160, round_button(zoom_icon))
+    write_png("slider_track.png", 64, 512, slider_track)
+    write_png("slider_handle.png", 96, 48, slider_handle)
+    write_png("range_ground.png", 256, 256, ground)
+    write_png("range_target.png", 256, 256, target)
+    write_png("range_crate.png", 128, 128, crate)
+    print("textures written under", OUT)
+
+
+if __name__ == "__main__":
+    main()
