@@ -47,9 +47,13 @@ void AS_ActionCamera::describe(Describer& d) {
   d.method("ResetFOV", &AS_ActionCamera::ResetFOV);
 }
 
-float AS_ActionCamera::now() { return float(Engine::get().time().realtimeSinceStartup); }
+float AS_ActionCamera::now() {
+  return float(Engine::get().time().realtimeSinceStartup);
+}
 
-Camera* AS_ActionCamera::ownCamera() const { return getComponent<Camera>(); }
+Camera* AS_ActionCamera::ownCamera() const {
+  return getComponent<Camera>();
+}
 
 // ---- Operations ---------------------------------------------------------------------------------
 
@@ -57,7 +61,8 @@ AS_ActionPreset* AS_ActionCamera::GetPresets() {
   if (ActionPresets.empty()) return nullptr;
   int count = int(ActionPresets.size());
   int r = Engine::get().random().range(0, count);
-  if (!RandomIndex && PresetIndex >= 0 && PresetIndex < count) return ActionPresets[size_t(PresetIndex)].get();
+  if (!RandomIndex && PresetIndex >= 0 && PresetIndex < count)
+    return ActionPresets[size_t(PresetIndex)].get();
   return ActionPresets[size_t(r)].get();
 }
 
@@ -151,7 +156,9 @@ void AS_ActionCamera::ClearTarget() {
   CameraRestore();
 }
 
-void AS_ActionCamera::ResetFOV() { FOVTarget = fovTemp; }
+void AS_ActionCamera::ResetFOV() {
+  FOVTarget = fovTemp;
+}
 
 Vec3 AS_ActionCamera::Direction(const Vec3& point1, const Vec3& point2) const {
   return normalizeOrZero(point1 - point2);

@@ -49,19 +49,19 @@ class AS_ActionCamera : public Component {
   int PresetIndex = 0;
   /// Pick a random preset for every bullet. Default true.
   bool RandomIndex = true;
-  bool InAction = false;   ///< showing a bullet action
-  bool Detected = false;   ///< a target was reported for the current action
-  bool HitTarget = false;  ///< a target strike was reported through TargetHited
+  bool InAction = false;       ///< showing a bullet action
+  bool Detected = false;       ///< a target was reported for the current action
+  bool HitTarget = false;      ///< a target strike was reported through TargetHited
   float TimeChangeSpeed = 10;  ///< read by no component
   /// The unscaled physics step: 1 at program start, then the step in force at a camera's start.
   static inline float initialFixedTimeStep = 1;
-  float timeTemp = 0;      ///< real time the current action began
-  float slowtimeTemp = 0;  ///< real time the current slow-motion request began
+  float timeTemp = 0;                          ///< real time the current action began
+  float slowtimeTemp = 0;                      ///< real time the current slow-motion request began
   std::vector<bool> cameraEnabledTemp;         ///< per camera of the take-over: enabled before
   std::vector<bool> audiolistenerEnabledTemp;  ///< per camera: its listener enabled before
-  float timeScaleTarget = 1;  ///< time scale the camera drives toward
-  bool cameraTemp = false;    ///< the other cameras are taken over
-  bool Follow = false;        ///< sit behind the look-at point every physics step
+  float timeScaleTarget = 1;                   ///< time scale the camera drives toward
+  bool cameraTemp = false;                     ///< the other cameras are taken over
+  bool Follow = false;                         ///< sit behind the look-at point every physics step
   /// Base distance to the look-at point, units. Default 15.
   float Length = 15;
   /// Multiplier of Length (presets set 0.2; clearing sets 1). Default 0.
@@ -77,8 +77,8 @@ class AS_ActionCamera : public Component {
   Ref<Light> SpotLight;
   /// This object's camera (set at start).
   Ref<Camera> MainCamera;
-  bool timeSetByASK = false;  ///< a time-scale request of this camera is pending
-  float fovTemp = 0;          ///< field of view to return to (the camera's at start)
+  bool timeSetByASK = false;      ///< a time-scale request of this camera is pending
+  float fovTemp = 0;              ///< field of view to return to (the camera's at start)
   std::vector<Ref<Camera>> cams;  ///< cameras found at the take-over (or the last give-back)
   /// World offset of the camera from its follow position.
   Vec3 CameraOffset{0.0f};

@@ -17,11 +17,17 @@ void AS_ActionPreset::describe(Describer& d) {
   d.method("Initialize", &AS_ActionPreset::Initialize);
 }
 
-void AS_ActionPreset::onStart() { Initialize(); }
+void AS_ActionPreset::onStart() {
+  Initialize();
+}
 
-void AS_ActionPreset::Initialize() { ActionCam = scene().findObjectOfType<AS_ActionCamera>(); }
+void AS_ActionPreset::Initialize() {
+  ActionCam = scene().findObjectOfType<AS_ActionCamera>();
+}
 
-AS_ActionCamera* AS_ActionPreset::cam() const { return ActionCam.get(); }
+AS_ActionCamera* AS_ActionPreset::cam() const {
+  return ActionCam.get();
+}
 
 void AS_ActionPreset::Shoot(GameObject*) {}
 
@@ -59,7 +65,12 @@ void AS_ZoomPreset::describe(Describer& d) {
 
 bool AP_BulletFollowPreset::gatedScene(int buildIndex) {
   switch (buildIndex) {
-    case 1: case 2: case 9: case 14: case 16: case 18:
+    case 1:
+    case 2:
+    case 9:
+    case 14:
+    case 16:
+    case 18:
       return true;
     default:
       return false;

@@ -55,7 +55,9 @@ void AS_Bullet::describe(Describer& d) {
   d.field("lineRenderer", lineRenderer);
 }
 
-Rigidbody* AS_Bullet::body() const { return getComponent<Rigidbody>(); }
+Rigidbody* AS_Bullet::body() const {
+  return getComponent<Rigidbody>();
+}
 
 bool AS_Bullet::tagCheck(const std::string& tag) const {
   return std::find(IgnoreTag.begin(), IgnoreTag.end(), tag) == IgnoreTag.end();
@@ -217,7 +219,8 @@ void AS_Bullet::processStrike(const RaycastHit& hit, const Vec3& direction, bool
   Collider* collider = hit.collider.get();
   GameObject* struck = collider->gameObject();
   const std::string tag = struck->tag();
-  if (auto* rb = struck->getComponent<Rigidbody>()) rb->addForce(direction * float(HitForce), ForceMode::Force);
+  if (auto* rb = struck->getComponent<Rigidbody>())
+    rb->addForce(direction * float(HitForce), ForceMode::Force);
 
   const Quat bodyRotation = struckRotation(hit);
   GameObject* impact = nullptr;
@@ -225,7 +228,8 @@ void AS_Bullet::processStrike(const RaycastHit& hit, const Vec3& direction, bool
   float impactLife = 3;
   float flowLife = 0;
   if (auto* receiver = struck->getComponent<AS_BulletHiter>()) {
-    if (receiver->ParticleHit) impact = scene().instantiate(receiver->ParticleHit.get(), hit.point, bodyRotation);
+    if (receiver->ParticleHit)
+      impact = scene().instantiate(receiver->ParticleHit.get(), hit.point, bodyRotation);
     if (receiver->ParticleFlow) {
       flow = scene().instantiate(receiver->ParticleFlow.get(), transform().position(), bodyRotation);
       if (flow) flow->transform().setParent(&transform(), true);

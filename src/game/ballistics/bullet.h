@@ -64,22 +64,22 @@ class AS_Bullet : public Component {
   Ref<GameObject> lineRenderer;
 
   // ---- Run-time state, in declared order -----------------------------------------------------
-  float HitDistance = 0;  ///< read by no component
-  bool hited = false;       ///< a strike ray in flight processed a strike
-  bool firsthited = false;  ///< the first strike ray processed a strike
-  bool destroyed = false;   ///< spent: no more rays, removal scheduled
-  Ref<AS_ActionPreset> actionPreset;  ///< chosen at creation, or none
-  Vec3 pointShoot{0.0f};        ///< position at launch (receivers measure shot distance from it)
-  Vec3 initialPosition{0.0f};   ///< position at creation: origin of the first ray and prediction
-  Vec3 initialVelocity{0.0f};   ///< forward at launch x MuzzleVelocity
+  float HitDistance = 0;                    ///< read by no component
+  bool hited = false;                       ///< a strike ray in flight processed a strike
+  bool firsthited = false;                  ///< the first strike ray processed a strike
+  bool destroyed = false;                   ///< spent: no more rays, removal scheduled
+  Ref<AS_ActionPreset> actionPreset;        ///< chosen at creation, or none
+  Vec3 pointShoot{0.0f};                    ///< position at launch (receivers measure shot distance from it)
+  Vec3 initialPosition{0.0f};               ///< position at creation: origin of the first ray and prediction
+  Vec3 initialVelocity{0.0f};               ///< forward at launch x MuzzleVelocity
   Vec3 initialDirection{0.0f, 0.0f, 1.0f};  ///< forward at launch, unit length
   std::vector<Ref<Collider>> hittedList;    ///< colliders accepted so far
   Ref<GameObject> targetLocked;             ///< target of the gravity prediction, or none
   Vec3 targetLockedOffset{0.0f};            ///< predicted impact point minus the target's position
-  float runningmMagnitude = 0;  ///< distance flown in the last physics step (0.2 when none)
-  Vec3 latestPosition{0.0f};    ///< position at the end of the last physics step
-  int hitcount = 0;             ///< strikes processed so far
-  bool targetdetected = false;  ///< the in-flight look-ahead has reported its target
+  float runningmMagnitude = 0;              ///< distance flown in the last physics step (0.2 when none)
+  Vec3 latestPosition{0.0f};                ///< position at the end of the last physics step
+  int hitcount = 0;                         ///< strikes processed so far
+  bool targetdetected = false;              ///< the in-flight look-ahead has reported its target
 
   /// Layer mask of the strike rays: every layer but 2, 4, 26, 27 and 29 (0xD3FFFFEB).
   static constexpr int ignoreWalkThru = -738197525;
@@ -88,9 +88,9 @@ class AS_Bullet : public Component {
 
   /// One accepted strike candidate of a cast.
   struct casthit {
-    int index = 0;         ///< position in the cast's hit list
-    float distance = 0;    ///< from initialPosition to the hit point
-    std::string name;      ///< name of the struck collider's object
+    int index = 0;       ///< position in the cast's hit list
+    float distance = 0;  ///< from initialPosition to the hit point
+    std::string name;    ///< name of the struck collider's object
   };
 
   // ---- Operations -----------------------------------------------------------------------------

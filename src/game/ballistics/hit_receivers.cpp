@@ -125,6 +125,8 @@ void AS_rotation::describe(Describer& d) {
   d.field("Speed", Speed);
 }
 
-void AS_rotation::onUpdate() { transform().rotate(Speed); }
+void AS_rotation::onUpdate() {
+  transform().rotate(Speed);
+}
 
 }  // namespace qv::game

@@ -9,14 +9,35 @@ namespace qv::game {
 
 int GuiScript::completionScore(int buildIndex) {
   switch (buildIndex) {
-    case 2: return 20000000;
-    case 7: case 12: return 20;
-    case 10: case 11: case 13: return 30;
-    case 16: return 60;
-    case 9: case 14: case 18: return 100;
-    case 3: case 4: case 5: case 6: case 8: case 15: case 17: case 19: case 20: case 22: case 23:
+    case 2:
+      return 20000000;
+    case 7:
+    case 12:
+      return 20;
+    case 10:
+    case 11:
+    case 13:
+      return 30;
+    case 16:
+      return 60;
+    case 9:
+    case 14:
+    case 18:
+      return 100;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 15:
+    case 17:
+    case 19:
+    case 20:
+    case 22:
+    case 23:
       return 10;
-    default: return INT_MAX;
+    default:
+      return INT_MAX;
   }
 }
 

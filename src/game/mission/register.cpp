@@ -5,6 +5,8 @@
 
 namespace qv::game {
 
-void registerMissionTypes() { TypeRegistry::instance().add<GuiScript>(); }
+void registerMissionTypes() {
+  TypeRegistry::instance().add<GuiScript>();
+}
 
 }  // namespace qv::game

@@ -2,4 +2,4 @@
 namespace qv::game {
 /// Registers the mission-flow components built so far (the outcome component).
 void registerMissionTypes();
-}
+}  // namespace qv::game

@@ -40,7 +40,8 @@ void DamageManagerBase::Dead(int suffix) {
   GameObject* self = gameObject();
   const int count = int(deadbody.size());
   if (count == 0) {
-    logWarning(typeName(), " '", self->name(), "': no dead body to choose; the target is removed without one");
+    logWarning(typeName(), " '", self->name(),
+               "': no dead body to choose; the target is removed without one");
   } else {
     if (suffix < 0 || suffix >= count) {
       int pick = Engine::get().random().range(0, count);
@@ -51,12 +52,15 @@ void DamageManagerBase::Dead(int suffix) {
     const Transform& src = self->transform();
     GameObject* body = nullptr;
     if (!deadbody[size_t(suffix)]) {
-      logWarning(typeName(), " '", self->name(), "': dead body ", suffix, " is empty; the target is removed without one");
+      logWarning(typeName(), " '", self->name(), "': dead body ", suffix,
+                 " is empty; the target is removed without one");
     } else if (vehicleScene(scene().buildIndex())) {
       body = scene().instantiate(deadbody[size_t(suffix)].get(), src.position(), src.rotation());
       ragdog = body;
-      if (body && car) body->transform().setParent(&car->transform(), true);
-      else if (body) logWarning(typeName(), " '", self->name(), "': no car to carry the dead body");
+      if (body && car)
+        body->transform().setParent(&car->transform(), true);
+      else if (body)
+        logWarning(typeName(), " '", self->name(), "': no car to carry the dead body");
       if (body) {
         CopyTransformsRecurse(src, body);
         scene().destroy(body, 0.5f);
@@ -80,7 +84,8 @@ void DamageManagerBase::AfterDead(int) {
   if (auto* gui = shared().GuiScript.Instance.get())
     gui->ComlpleteFuction();
   else
-    logWarning(typeName(), " '", gameObject()->name(), "': no GuiScript in the scene; the completion check is skipped");
+    logWarning(typeName(), " '", gameObject()->name(),
+               "': no GuiScript in the scene; the completion check is skipped");
 }
 
 void DamageManagerBase::CopyTransformsRecurse(const Transform& src, GameObject* dst) {
@@ -98,10 +103,16 @@ void DamageManagerBase::CopyTransformsRecurse(const Transform& src, GameObject* 
   }
 }
 
-void DamageManager::scoreKill() { shared().General.score += 10; }
+void DamageManager::scoreKill() {
+  shared().General.score += 10;
+}
 
-void DamageManager2::scoreKill() { logInfo("Total Score", shared().General.score); }
+void DamageManager2::scoreKill() {
+  logInfo("Total Score", shared().General.score);
+}
 
-void DamageManager3::scoreKill() { shared().General.score += 20; }
+void DamageManager3::scoreKill() {
+  shared().General.score += 20;
+}
 
 }  // namespace qv::game

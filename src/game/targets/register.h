@@ -2,4 +2,4 @@
 namespace qv::game {
 /// Registers the damage managers.
 void registerTargetTypes();
-}
+}  // namespace qv::game

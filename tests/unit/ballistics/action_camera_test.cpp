@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraDamping,
 // looking along +z: 3 units behind, unless something 2 units behind pulls it in.
 struct FollowCase {
   const char* name;
-  int wallLayer;        // -1: no wall
+  int wallLayer;  // -1: no wall
   bool wallIsReceiver;
   float distanceBehind;
 };
@@ -101,11 +101,12 @@ TEST_P(ActionCameraFollow, SitsLengthCastBehindTheLookAtPointAndWallsPullItIn) {
   EXPECT_NEAR(cam_->transform().position().y, 10.0f, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ActionCamera, ActionCameraFollow,
-    ::testing::Values(FollowCase{"Open", -1, false, 3}, FollowCase{"WallAtTwo", 0, false, 1.995f},
-                      FollowCase{"Layer11", 11, false, 3}, FollowCase{"Receiver", 0, true, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraFollow,
+                         ::testing::Values(FollowCase{"Open", -1, false, 3},
+                                           FollowCase{"WallAtTwo", 0, false, 1.995f},
+                                           FollowCase{"Layer11", 11, false, 3},
+                                           FollowCase{"Receiver", 0, true, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionCameraTest, CameraOffsetShiftsTheFollowPositionInWorldAxes) {
   GameObject* ball = object("Ball", Vec3(0, 10, 50));
@@ -154,7 +155,7 @@ TEST_F(ActionCameraTest, GiveBackMatchesCamerasByIdentityWhenOneIsAddedOrRemoved
   extra->addComponent<Camera>()->setEnabled(false);
   Camera* playerCam = player->getComponent<Camera>();
   cam_->ActionBullet(10);
-  scene().destroyImmediate(extra);                                  // removed during the action
+  scene().destroyImmediate(extra);                                    // removed during the action
   Camera* late = object("Late", Vec3(0.0f))->addComponent<Camera>();  // made during it
   cam_->ClearTarget();
   EXPECT_TRUE(playerCam->enabled()) << "the player keeps a view";

@@ -136,7 +136,8 @@ struct BallisticsFixture : ::testing::Test {
     auto* cam = go->addComponent<game::AS_ActionCamera>();
     go->addComponent<AudioListener>()->setEnabled(false);
     go->getComponent<Camera>()->setEnabled(false);
-    for (int i = 0; i < presets; ++i) cam->ActionPresets.push_back(object("Preset", Vec3(0.0f))->addComponent<P>());
+    for (int i = 0; i < presets; ++i)
+      cam->ActionPresets.push_back(object("Preset", Vec3(0.0f))->addComponent<P>());
     return cam;
   }
   void frames(int n) { engine.runFrames(n); }

@@ -163,7 +163,8 @@ TEST_P(BulletPassThrough, StopsAtHitCountMaxOrAtScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bullet, BulletPassThrough,
-                         ::testing::Values(PassCase{"TenOfTwelve", 12, -1, 10}, PassCase{"StopsAtScene", 5, 2, 3}),
+                         ::testing::Values(PassCase{"TenOfTwelve", 12, -1, 10},
+                                           PassCase{"StopsAtScene", 5, 2, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BulletTest, EachStrikeSendsTheDamageMessageUpFromTheColliderAndTheNoticeFromTheBullet) {

@@ -44,7 +44,8 @@ TEST_F(PresetTest, FollowPresetTakesTheViewInSlowMotionAndGivesItBackAtTheStrike
     if (!checkedRide && b->targetdetected && timeScale() < 0.0101f) {
       // Following: lengthCast from the look-at point (plus the offset), looking at it.
       Vec3 toLook = cam_->lookAtPosition - cam_->transform().position();
-      EXPECT_NEAR(glm::length(toLook), glm::length(cam_->transform().forward() * 3.0f - cam_->CameraOffset), 0.2f);
+      EXPECT_NEAR(glm::length(toLook), glm::length(cam_->transform().forward() * 3.0f - cam_->CameraOffset),
+                  0.2f);
       EXPECT_GT(glm::dot(glm::normalize(toLook), cam_->transform().forward()), 0.95f);
       EXPECT_LT(distance(b->transform().position(), cam_->transform().position()), 4.0f);
       checkedRide = true;

@@ -53,7 +53,8 @@ class DamageTest : public BallisticsFixture {
   }
   int bodiesIn(Scene& s) {
     int n = 0;
-    for (GameObject* o : s.allObjects()) n += o->name().rfind("Body", 0) == 0 && !o->transform().parent() ? 1 : 0;
+    for (GameObject* o : s.allObjects())
+      n += o->name().rfind("Body", 0) == 0 && !o->transform().parent() ? 1 : 0;
     return n;
   }
   int carBodies(GameObject* car) { return car->transform().childCount(); }
@@ -134,7 +135,8 @@ TEST_P(DamageBadBody, ScoresTheKillOnceAndRemovesTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamageBadBody,
-                         ::testing::Values(BadBodyCase{"IndexPastTheEnd", 2, 7}, BadBodyCase{"NegativeIndex", 2, -1},
+                         ::testing::Values(BadBodyCase{"IndexPastTheEnd", 2, 7},
+                                           BadBodyCase{"NegativeIndex", 2, -1},
                                            BadBodyCase{"NoBodies", 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
