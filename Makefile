@@ -1,11 +1,12 @@
 # make run   installs what is missing, builds and starts the game
 # make test  installs what is missing, builds with address and undefined-behaviour sanitizers
 #            and runs the whole test suite
+# make bench  release build, every benchmark; make assets  regenerates the art and sounds
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
 ASAN := build/asan
 
-.PHONY: run test build bench setup clean
+.PHONY: run test build bench setup clean assets
 
 setup:
 	@bash scripts/setup.sh
@@ -30,6 +31,15 @@ test: setup
 bench: setup $(RELEASE)/build.ninja
 	cmake --build $(RELEASE) -j $(JOBS)
 	@for b in $$(find $(RELEASE)/bench -type f -executable -name '*_bench'); do echo "== $$b"; $$b; done
+
+# Regenerates the art and sounds in assets/ from the programs in tools/ (results are committed).
+assets: setup
+	cmake -S tools/sounds -B build/sounds -G Ninja && cmake --build build/sounds
+	build/sounds/make_sounds assets/sounds
+	python3 tools/textures/make_textures.py
+	python3 tools/models/make_rifles.py
+	python3 tools/anim/make_rifle_clips.py
+	python3 tools/humanoid/make_humanoid.py
 
 clean:
 	rm -rf build
