@@ -8,9 +8,9 @@ Writes
   assets/models/rifles/<rifle>_{stock,body,barrel,scope,bolt,magazine}.mesh.json
   assets/models/rifles/case.mesh.json
   assets/prefabs/rifle_<rifle>.json         a rifle: Gun, animation player, sound source, parts
-  assets/prefabs/rifle_bullet_<rifle>.json  the shared bullet with the rifle's damage (made from
-                                            prefabs/bullet.json when it is there)
-  assets/prefabs/shell.json, shell_spark.json, test_bullet.json
+  assets/prefabs/rifle_bullet_<rifle>.json  the shared bullet (prefabs/bullet.json) with the
+                                            rifle's damage
+  assets/prefabs/shell.json, shell_spark.json
   assets/prefabs/player_rig.json            view and weapon cameras, holder, mappings, HUD slider
 
 The poses come from tools/anim/make_rifle_clips.py and the artwork from
@@ -26,9 +26,6 @@ import rifle_specs as S  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
-
-# The rifles fire the ballistics bullet once the game registers it; until then a plain marker.
-USE_BALLISTICS_BULLET = "--ballistics" in sys.argv
 
 # ---- Mesh building ----------------------------------------------------------------------------
 # A part is a list of convex solids, each a list of flat faces (vertex loops) and one colour.
@@ -227,7 +224,7 @@ def write_json(rel, doc):
 
 
 def bullet_for(r):
-    return "prefab:prefabs/rifle_bullet_%s.json" % r["id"] if USE_BALLISTICS_BULLET else "prefab:prefabs/test_bullet.json"
+    return "prefab:prefabs/rifle_bullet_%s.json" % r["id"]
 
 
 def rifle_template(r):
@@ -278,9 +275,6 @@ def bullet_variants():
     """The ballistics bullet with each rifle's damage. Made from prefabs/bullet.json, which the
     ballistics side owns, so a change there reaches every rifle when this runs again."""
     src = os.path.join(ASSETS, "prefabs", "bullet.json")
-    if not os.path.exists(src):
-        print("prefabs/bullet.json not found: no per-rifle bullets written")
-        return
     with open(src) as f:
         doc = json.load(f)
     for r in S.RIFLES:
@@ -312,13 +306,6 @@ def shell_templates():
              "startSize": 0.025, "endSize": 0.005, "startColor": [1.0, 0.85, 0.45, 1.0],
              "endColor": [1.0, 0.5, 0.1, 0.0], "gravity": 0.6, "drag": 1.5, "additive": True},
         ]}})
-    write_json("prefabs/test_bullet.json", {"root": {
-        "name": "TestBullet", "tag": "Bullet",
-        "components": [
-            {"type": "MeshRenderer", "mesh": "builtin:box", "castShadows": False,
-             "material": {"color": [1.0, 0.85, 0.45, 1], "lit": False}},
-        ],
-        "scale": [0.02, 0.02, 0.3]}})
 
 
 # ---- The rig -------------------------------------------------------------------------------------
