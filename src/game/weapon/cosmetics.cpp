@@ -1,6 +1,7 @@
 #include "game/weapon/cosmetics.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
@@ -31,7 +32,8 @@ void WeaponZoom::describe(Describer& d) {
 
 void WeaponZoom::SaveScale() {
   objectTemp.clear();
-  for (Renderer* r : gameObject()->getComponentsInChildren<Renderer>(false)) objectTemp.emplace_back(r->gameObject());
+  for (Renderer* r : gameObject()->getComponentsInChildren<Renderer>(false))
+    objectTemp.emplace_back(r->gameObject());
 }
 
 void WeaponZoom::Hiding(bool show) {
@@ -48,6 +50,10 @@ void WeaponZoom::onStart() {
   if (!FPSCamera && transform().parent())
     if (GameObject* cam = scene().find("FPSCamera"))
       if (auto* c = cam->getComponent<Camera>()) FPSCamera = c;
+  if (!FPSCamera)
+    logWarning("WeaponZoom on '", gameObject()->name(),
+               "': no view camera (set FPSCamera, or name the view camera's object \"FPSCamera\"); the scope "
+               "never rises");
 }
 
 void WeaponZoom::onUpdate() {
@@ -97,7 +103,8 @@ void ShellDrop::onStart() {
 }
 
 void ShellDrop::onUpdate() {
-  if (AudioSource* src = audiosource.get(); src && !Sounds.empty()) src->pitch = Engine::get().time().timeScale;
+  if (AudioSource* src = audiosource.get(); src && !Sounds.empty())
+    src->pitch = Engine::get().time().timeScale;
 }
 
 void ShellDrop::onCollisionEnter(const Collision&) {

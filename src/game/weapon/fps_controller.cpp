@@ -84,7 +84,8 @@ void FPSController::onUpdate() {
   CharacterMotor* m = motor.get();
   Camera* cam = FPSCamera.get();
   if (!m || !cam) {
-    if (!warned_) logWarning("FPSController on '", gameObject()->name(), "' needs a character motor and a view camera");
+    if (!warned_)
+      logWarning("FPSController on '", gameObject()->name(), "' needs a character motor and a view camera");
     warned_ = true;
     return;
   }

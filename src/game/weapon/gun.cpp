@@ -65,9 +65,13 @@ void Gun::describe(Describer& d) {
   d.method("ZoomToggle", &Gun::ZoomToggle);
 }
 
-Animation* Gun::animation() const { return getComponent<Animation>(); }
+Animation* Gun::animation() const {
+  return getComponent<Animation>();
+}
 
-void Gun::modelBelowRest() { transform().setLocalPosition(positionTemp - Vec3(0, 1, 0)); }
+void Gun::modelBelowRest() {
+  transform().setLocalPosition(positionTemp - Vec3(0, 1, 0));
+}
 
 void Gun::playOnce(const AudioClipRef& clip) {
   if (clip && audiosource) audiosource->playOneShot(clip);
@@ -110,15 +114,15 @@ void Gun::Shoot() {
     for (int i = 0; i < BulletNum; ++i) {
       if (!Bullets) continue;
       if (!NormalCamera) {
-        if (!warnedNoCamera_) logWarning("Gun '", gameObject()->name(), "': no view camera; the shot creates no bullet");
+        if (!warnedNoCamera_)
+          logWarning("Gun '", gameObject()->name(), "': no view camera; the shot creates no bullet");
         warnedNoCamera_ = true;
         continue;
       }
       Camera& cam = *NormalCamera;
       Vec2 screen = Camera::screenSize();
       Vec3 spawn = cam.screenToWorldPoint(Vec3(float(int(screen.x) / 2), float(int(screen.y) / 2), 0.0f));
-      GameObject* bullet =
-          scene().instantiate(Bullets.get(), spawn, cam.transform().rotation());
+      GameObject* bullet = scene().instantiate(Bullets.get(), spawn, cam.transform().rotation());
       if (!bullet) continue;
       Random& rnd = Engine::get().random();
       float rx = float(rnd.range(-Spread, Spread));
@@ -155,7 +159,8 @@ void Gun::Shoot() {
 
 void Gun::ejectShell() {
   GameObject* spawn = ShellSpawn.get();
-  GameObject* shell = scene().instantiate(Shell.get(), spawn->transform().position(), spawn->transform().rotation());
+  GameObject* shell =
+      scene().instantiate(Shell.get(), spawn->transform().position(), spawn->transform().rotation());
   if (!shell) return;
   if (auto* body = shell->getComponent<Rigidbody>()) {
     Random& rnd = Engine::get().random();
@@ -173,7 +178,9 @@ void Gun::Reload() {
   gunState = 3;
 }
 
-void Gun::Zoom() { Zooming = !Zooming; }
+void Gun::Zoom() {
+  Zooming = !Zooming;
+}
 
 void Gun::ZoomToggle() {
   Zooming = true;
@@ -194,7 +201,9 @@ void Gun::ZoomDelta(int plus) {
   }
 }
 
-void Gun::OffsetAdjust(Vec2 adj) { Offset += adj; }
+void Gun::OffsetAdjust(Vec2 adj) {
+  Offset += adj;
+}
 
 void Gun::crossFadeToDefault(Animation& anim, const std::string& pose, float fade) {
   if (AnimationState* st = anim.state(pose)) anim.setDefaultClip(st->clip());
@@ -230,7 +239,9 @@ void Gun::advanceCycle(Animation& anim) {
       anim.play();
       const AnimationState* bolt = anim.state(BoltPose);
       if (!bolt) {
-        if (!warnedNoBolt_) logWarning("Gun '", gameObject()->name(), "': no pose named '", BoltPose, "'; the bolt cannot cycle");
+        if (!warnedNoBolt_)
+          logWarning("Gun '", gameObject()->name(), "': no pose named '", BoltPose,
+                     "'; the bolt cannot cycle");
         warnedNoBolt_ = true;
         break;
       }

@@ -24,29 +24,29 @@ class Gun : public Component {
   QV_COMPONENT(Gun)
  public:
   // ---- Settings (scene fields), in declared order ------------------------------------------
-  bool Active = true;                 ///< the selected rifle
-  Ref<GameObject> Bullets;            ///< bullet template; none: shots create no bullet
-  float LifeTimeBullet = 5;           ///< seconds until a created bullet is removed
-  Ref<GameObject> Shell;              ///< template of the ejected case (with a rigid body)
-  Ref<GameObject> ShellSpawn;         ///< where cases appear (position, rotation, right axis)
-  Ref<Camera> NormalCamera;           ///< the view camera (the holder assigns it at start)
-  float FireRate = 0.2f;              ///< seconds between accepted shots (strictly more)
-  float KickPower = 10;               ///< degrees of upward view kick per shot
-  std::vector<float> ZoomFOVLists;    ///< field of view of each zoom level, degrees
-  int IndexZoom = 0;                  ///< current zoom level
-  Vec2 Offset{0.0f};                  ///< aim correction in thousandths
-  float CooldownTime = 0.8f;          ///< seconds after a bolt-action shot before the bolt
-  float BoltTime = 0.35f;             ///< normalized bolt-pose time of the case ejection
-  TextureRef CrosshairImg;            ///< crosshair with the scope down
-  TextureRef CrosshairZoom;           ///< scope overlay with the scope up
+  bool Active = true;               ///< the selected rifle
+  Ref<GameObject> Bullets;          ///< bullet template; none: shots create no bullet
+  float LifeTimeBullet = 5;         ///< seconds until a created bullet is removed
+  Ref<GameObject> Shell;            ///< template of the ejected case (with a rigid body)
+  Ref<GameObject> ShellSpawn;       ///< where cases appear (position, rotation, right axis)
+  Ref<Camera> NormalCamera;         ///< the view camera (the holder assigns it at start)
+  float FireRate = 0.2f;            ///< seconds between accepted shots (strictly more)
+  float KickPower = 10;             ///< degrees of upward view kick per shot
+  std::vector<float> ZoomFOVLists;  ///< field of view of each zoom level, degrees
+  int IndexZoom = 0;                ///< current zoom level
+  Vec2 Offset{0.0f};                ///< aim correction in thousandths
+  float CooldownTime = 0.8f;        ///< seconds after a bolt-action shot before the bolt
+  float BoltTime = 0.35f;           ///< normalized bolt-pose time of the case ejection
+  TextureRef CrosshairImg;          ///< crosshair with the scope down
+  TextureRef CrosshairZoom;         ///< scope overlay with the scope up
   bool HideGunWhileZooming = true;
   AudioClipRef SoundGunFire, SoundBoltEnd, SoundBoltStart, SoundReloadStart, SoundReloadEnd;
   float MouseSensitive = 1;
-  bool Zooming = false;               ///< the scope is up
+  bool Zooming = false;  ///< the scope is up
   bool SemiAuto = false;
   bool InfinityAmmo = true;
   int BulletNum = 1;
-  int Spread = 0;                     ///< thousandths
+  int Spread = 0;  ///< thousandths
   int Clip = 30;
   int ClipSize = 30;
   int AmmoIn = 1;

@@ -45,7 +45,9 @@ void GunHanddle::SwitchGun(int index) {
   }
 }
 
-void GunHanddle::SwitchGun() { SwitchGun(GunIndex + 1 < int(Guns.size()) ? GunIndex + 1 : 0); }
+void GunHanddle::SwitchGun() {
+  SwitchGun(GunIndex + 1 < int(Guns.size()) ? GunIndex + 1 : 0);
+}
 
 void GunHanddle::Shoot() {
   if (Gun* g = CurrentGun.get()) g->Shoot();

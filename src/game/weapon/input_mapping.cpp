@@ -65,16 +65,44 @@ void TouchScreenVal::Initial() {
   const float x = ButtonArea.x, y = ButtonArea.y, w = ButtonArea.w, h = ButtonArea.h;
   float X = AreaTouch.x, Y = AreaTouch.y;
   switch (Position) {
-    case TouchPosition::Top: X = x + hw - w / 2; Y = y; break;
-    case TouchPosition::Middle: X = x + hw - w / 2; Y = y + hh - h / 2; break;
-    case TouchPosition::Bottom: X = x + hw - w / 2; Y = y + float(H) - h; break;
-    case TouchPosition::TopLeft: X = x; Y = y; break;
-    case TouchPosition::TopRight: X = x + float(W) - w; Y = y; break;
-    case TouchPosition::MiddleLeft: X = x; Y = y + hh - h / 2; break;
-    case TouchPosition::MiddleRight: X = x + float(W) - w; Y = y + hh - h / 2; break;
-    case TouchPosition::BottomLeft: X = x; Y = y + float(H) - h; break;
-    case TouchPosition::BottomRight: X = x + float(W) - w; Y = y + float(H) - h; break;
-    default: return;
+    case TouchPosition::Top:
+      X = x + hw - w / 2;
+      Y = y;
+      break;
+    case TouchPosition::Middle:
+      X = x + hw - w / 2;
+      Y = y + hh - h / 2;
+      break;
+    case TouchPosition::Bottom:
+      X = x + hw - w / 2;
+      Y = y + float(H) - h;
+      break;
+    case TouchPosition::TopLeft:
+      X = x;
+      Y = y;
+      break;
+    case TouchPosition::TopRight:
+      X = x + float(W) - w;
+      Y = y;
+      break;
+    case TouchPosition::MiddleLeft:
+      X = x;
+      Y = y + hh - h / 2;
+      break;
+    case TouchPosition::MiddleRight:
+      X = x + float(W) - w;
+      Y = y + hh - h / 2;
+      break;
+    case TouchPosition::BottomLeft:
+      X = x;
+      Y = y + float(H) - h;
+      break;
+    case TouchPosition::BottomRight:
+      X = x + float(W) - w;
+      Y = y + float(H) - h;
+      break;
+    default:
+      return;
   }
   AreaTouch = Rect(X, Y, w, h);
   buttonPositionInitial = Vec2(X + w / 2, Y + h / 2);
@@ -94,7 +122,8 @@ void TouchScreenVal::Draw() {
   if (ImgBG) gui::drawTexture(AreaTouch, ImgBG.get());
   if (ImgButton) {
     float side = AreaTouch.w * 0.5f * (IsPressed ? 1.5f : 1.0f);
-    gui::drawTexture(Rect(buttonPosition.x - side / 2, buttonPosition.y - side / 2, side, side), ImgButton.get());
+    gui::drawTexture(Rect(buttonPosition.x - side / 2, buttonPosition.y - side / 2, side, side),
+                     ImgButton.get());
   }
 }
 
@@ -139,6 +168,11 @@ Gun* FPSInputControllerMobile::addressedGun() const {
 void FPSInputControllerMobile::onUpdate() {
   InputSystem* in = input();
   Gun* g = addressedGun();
+  if (!gunHanddle && !warned_) {
+    logWarning("FPSInputControllerMobile on '", gameObject()->name(),
+               "': no GunHanddle on its object; the fire and zoom buttons do nothing");
+    warned_ = true;
+  }
   // 1. The zoom slider shows exactly while the scope is up.
   if (g) {
     if (Scrollbar* z = zoom.get())
@@ -173,7 +207,9 @@ void FPSInputControllerMobile::onUpdate() {
   }
 }
 
-void FPSInputControllerMobile::onGui() { touchZoom.Draw(); }
+void FPSInputControllerMobile::onGui() {
+  touchZoom.Draw();
+}
 
 // ---- Keyboard and mouse ------------------------------------------------------------------------
 
@@ -198,6 +234,11 @@ void FPSInputController::onUpdate() {
   if (!in) return;
   FPSController* c = FPSmotor.get();
   GunHanddle* h = gunHanddle.get();
+  if ((!c || !h) && !warned_) {
+    logWarning("FPSInputController on '", gameObject()->name(),
+               "': needs an FPSController and a GunHanddle on its object");
+    warned_ = true;
+  }
   if (c) {
     c->Aim(Vec2(in->getAxis("Mouse X"), in->getAxis("Mouse Y")));
     c->Move(Vec3(in->getAxis("Horizontal"), 0, in->getAxis("Vertical")));

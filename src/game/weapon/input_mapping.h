@@ -12,7 +12,17 @@ class Scrollbar;
 
 namespace qv::game {
 
-enum class TouchPosition { Top = 0, Middle, Bottom, TopLeft, TopRight, MiddleLeft, MiddleRight, BottomLeft, BottomRight };
+enum class TouchPosition {
+  Top = 0,
+  Middle,
+  Bottom,
+  TopLeft,
+  TopRight,
+  MiddleLeft,
+  MiddleRight,
+  BottomLeft,
+  BottomRight
+};
 
 /// A touch zone anchored to the screen (GUI pixels, top left origin).
 struct TouchScreenVal {
@@ -58,6 +68,9 @@ class FPSInputControllerMobile : public Component {
   void onStart() override;
   void onUpdate() override;
   void onGui() override;
+
+ private:
+  bool warned_ = false;
 };
 
 class FPSInputController : public Component {
@@ -70,6 +83,9 @@ class FPSInputController : public Component {
   void onCreate() override;
   void onStart() override;
   void onUpdate() override;
+
+ private:
+  bool warned_ = false;
 };
 
 /// Hides and locks the pointer. One value for the whole run of the app.
@@ -79,7 +95,7 @@ struct MouseLock {
   static void setMouseLocked(bool v);
 };
 
-}  // namespace qv
+}  // namespace qv::game
 
 namespace qv {
 /// Touch zones in scene files: {"Position": 8, "ButtonArea": [x, y, w, h], "ImgBG": "textures/..",

@@ -2,4 +2,4 @@
 namespace qv::game {
 /// Registers the weapon subsystem's components.
 void registerWeaponTypes();
-}
+}  // namespace qv::game

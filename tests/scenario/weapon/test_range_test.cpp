@@ -58,7 +58,9 @@ class TestRange : public ::testing::Test {
 
   Engine& engine() { return game_->engine(); }
   InputSystem& input() { return *engine().module<InputSystem>(); }
-  RecordingAudioBackend& sound() { return *engine().module<AudioSystem>()->backendAs<RecordingAudioBackend>(); }
+  RecordingAudioBackend& sound() {
+    return *engine().module<AudioSystem>()->backendAs<RecordingAudioBackend>();
+  }
   void frames(int n) { engine().runFrames(n); }
   game::Gun* gun() { return holder->CurrentGun.get(); }
   int plays(const std::string& clip) {

@@ -201,8 +201,9 @@ TEST_F(RifleTest, SpreadOneGivesMinusOneOrZero) {
   EXPECT_EQ(seen, (std::set<int>{-1, 0}));
 }
 
-TEST_F(RifleTest, OffsetFollowsWorldAxesAndSpreadZeroKeepsTheLine) {
-  // The view looks along +x: the correction still goes along world x and y, not the camera's.
+TEST_F(RifleTest, SpreadZeroGivesNoDispersion) {
+  // Every bullet on one line. The view looks along +x: the aim correction still goes along world
+  // x and y, not the camera's.
   head->transform().setLocalRotation(angleAxis(90, kUp));
   fps->setEnabled(false);  // keep the look step from turning the head back
   gun->Offset = Vec2(0, 4);

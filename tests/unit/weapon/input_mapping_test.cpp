@@ -125,10 +125,12 @@ TEST_P(TouchZoneTest, PlacedAgainstItsAnchorOnA1920By1080Screen) {
   EXPECT_EQ(zone.buttonPositionInitial, Vec2(c.want.x + c.want.w / 2, c.want.y + c.want.h / 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, TouchZoneTest,
-    ::testing::Values(ZoneCase{game::TouchPosition::BottomRight, Rect(-20, -20, 200, 200), Rect(1700, 860, 200, 200)},
-                      ZoneCase{game::TouchPosition::Middle, Rect(0, 0, 101, 51), Rect(909.5f, 514.5f, 101, 51)},
-                      ZoneCase{game::TouchPosition::TopLeft, Rect(5, 7, 10, 10), Rect(5, 7, 10, 10)}));
+INSTANTIATE_TEST_SUITE_P(Zones, TouchZoneTest,
+                         ::testing::Values(ZoneCase{game::TouchPosition::BottomRight,
+                                                    Rect(-20, -20, 200, 200), Rect(1700, 860, 200, 200)},
+                                           ZoneCase{game::TouchPosition::Middle, Rect(0, 0, 101, 51),
+                                                    Rect(909.5f, 514.5f, 101, 51)},
+                                           ZoneCase{game::TouchPosition::TopLeft, Rect(5, 7, 10, 10),
+                                                    Rect(5, 7, 10, 10)}));
 
 }  // namespace

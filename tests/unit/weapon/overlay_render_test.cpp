@@ -10,7 +10,7 @@ using namespace qv::test;
 
 namespace {
 
-const Color kCells[9] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1},
+const Color kCells[9] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1},    {1, 1, 0},   {1, 0, 1},
                          {0, 1, 1}, {1, 1, 1}, {1, 0.5f, 0}, {0.5f, 0, 1}};
 const Color kBackground{0, 0, 0};
 
@@ -78,12 +78,14 @@ TEST_P(OverlayTest, SquareOnA1920By1080Screen) {
       int my = int(s.y + s.h * (float(band) + 0.5f) / 3), mx = int(s.x + s.w * (float(band) + 0.5f) / 3);
       for (int px : {ex - 2, ex + 1}) {
         if (px < 0 || px >= 1920 || my < 0 || my >= 1080) continue;
-        EXPECT_TRUE(same(img.pixel(px, my), expected(s.x, s.y, s.w, px, my))) << "at (" << px << ", " << my << ")";
+        EXPECT_TRUE(same(img.pixel(px, my), expected(s.x, s.y, s.w, px, my)))
+            << "at (" << px << ", " << my << ")";
         ++checked;
       }
       for (int py : {ey - 2, ey + 1}) {
         if (py < 0 || py >= 1080 || mx < 0 || mx >= 1920) continue;
-        EXPECT_TRUE(same(img.pixel(mx, py), expected(s.x, s.y, s.w, mx, py))) << "at (" << mx << ", " << py << ")";
+        EXPECT_TRUE(same(img.pixel(mx, py), expected(s.x, s.y, s.w, mx, py)))
+            << "at (" << mx << ", " << py << ")";
         ++checked;
       }
     }

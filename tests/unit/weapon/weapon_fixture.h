@@ -59,7 +59,9 @@ struct WeaponFixture : ::testing::Test {
   Engine& engine() { return game_->engine(); }
   Scene& scene() { return engine().scene(); }
   InputSystem& input() { return *engine().module<InputSystem>(); }
-  RecordingAudioBackend& sound() { return *engine().module<AudioSystem>()->backendAs<RecordingAudioBackend>(); }
+  RecordingAudioBackend& sound() {
+    return *engine().module<AudioSystem>()->backendAs<RecordingAudioBackend>();
+  }
   void frames(int n) { engine().runFrames(n); }
 
   GameObject* object(const std::string& name, Transform* parent = nullptr, const Vec3& local = Vec3(0.0f)) {
