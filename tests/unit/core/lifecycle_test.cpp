@@ -193,3 +193,26 @@ TEST_F(LifecycleTest, HoldingALiveObjectAsTemplateDisablesIt) {
   EXPECT_FALSE(copy->isTemplate());
   EXPECT_EQ(journal, (std::vector<std::string>{"p.create", "p.enable"}));
 }
+
+TEST_F(LifecycleTest, AStallRunsAtMostEightStepsAndResumeRunsNoCatchUp) {
+  engine.scene().createObject("o")->addComponent<Probe>();
+  engine.frame();  // start
+  auto steps = [&] {
+    return std::count(journal.begin(), journal.end(), std::string("p.fixed"));
+  };
+  journal.clear();
+  engine.frame(2.0f);  // a two-second stall: capped at 1/3 s, then at eight steps
+  EXPECT_EQ(steps(), 8);
+  journal.clear();
+  engine.frame(0.01f);  // the dropped backlog is not replayed
+  EXPECT_EQ(steps(), 0);
+  engine.frame(0.01f);
+  EXPECT_EQ(steps(), 1);
+
+  engine.frame(0.015f);  // 0.015 s waits in the accumulator...
+  engine.suspend();
+  engine.resume();  // ...and is dropped by the return from the background
+  journal.clear();
+  engine.frame(0.01f);
+  EXPECT_EQ(steps(), 0);
+}
