@@ -1,6 +1,9 @@
 // Textures and materials as scene fields: paths, inline values and their errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
@@ -26,6 +29,24 @@ TEST(TextureData, UpdateClipsToTheImageAndKeepsRowsTopFirst) {
   t.update(-10, -10, 2, 2, red.data());  // wholly outside: nothing
   EXPECT_EQ(t.pixel(0, 0), Color::clear());
   EXPECT_EQ(t.glName(), 0u) << "no GL context: no upload";
+}
+
+TEST(TextureFile, AnEmptyFirstImageChunkStillDecodes) {
+  // A 1x1 grey PNG whose pixels follow an IDAT chunk of length 0 (the decoder skips chunk CRCs).
+  const unsigned char png[] = {
+      0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',                          // signature
+      0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0, 0, 0,  // 1x1, grey 8-bit
+      0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0,                            // empty
+      0, 0, 0, 10, 'I', 'D', 'A', 'T', 0x78, 0x9c, 0x63, 0x68, 0, 0, 0, 0x82, 0, 0x81, 0, 0, 0, 0,
+      0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0};
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qv_empty_idat.png";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+  std::string error;
+  TextureRef t = Texture::load(file.string(), &error);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->width(), 1);
+  EXPECT_NEAR(t->pixel(0, 0).r, 128 / 255.0f, 1e-6f);
 }
 
 TEST(TextureField, MissingOrWrongValuesAreErrorsNamingTheFile) {

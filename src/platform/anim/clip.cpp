@@ -240,7 +240,7 @@ AnimationClipRef AnimationClip::parse(std::string_view text, const std::string& 
   Json root;
   try {
     root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
     std::string what = e.what();
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);  // library's id
     return fail("not valid JSON: " + what);

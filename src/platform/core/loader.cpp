@@ -280,7 +280,7 @@ class FileBuilder final : public ReadContext {
 Json parseFile(const std::string& file, const std::string& text) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
     std::string what = e.what();
     // nlohmann prefixes "[json.exception.parse_error.101] "; keep the human part.
     if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);

@@ -589,13 +589,22 @@ bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& 
       why = "a polygon's surface detail runs outside the tile";
       return false;
     }
+    // Detour's nearest-point and height queries walk to the closest boundary edge of the surface
+    // detail and trust that there is one (a polygon without leaves them with no edge to read).
+    bool boundary = false;
     for (unsigned t = 0; t < d.triCount; ++t) {
       const unsigned char* tri = detailTris + (size_t(d.triBase) + t) * 4;
-      for (int k = 0; k < 3; ++k)
+      for (int k = 0; k < 3; ++k) {
         if (tri[k] >= poly.vertCount + d.vertCount) {
           why = "a polygon's surface detail uses a vertex it does not have";
           return false;
         }
+        if (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) boundary = true;
+      }
+    }
+    if (!boundary) {
+      why = "a polygon's surface detail has no edge on its boundary";
+      return false;
     }
   }
   for (int i = 0; i < h.bvNodeCount; ++i) {

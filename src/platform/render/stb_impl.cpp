@@ -9,8 +9,14 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #endif
+#include <string.h>
+// stb_image copies zero bytes from or into a buffer it has not allocated yet (an empty first
+// IDAT chunk of a PNG); memcpy's pointers must not be null even then.
+static void* stbCopy(void* to, const void* from, size_t n) { return n ? memcpy(to, from, n) : to; }
+#define memcpy stbCopy
 #include <stb_image.h>
 #include <stb_image_write.h>
+#undef memcpy
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

@@ -37,7 +37,7 @@ Config Config::parse(std::string_view json, const std::string& fileName) {
   c.file_ = fileName;
   try {
     c.root_ = Json::parse(json.begin(), json.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
     throw ConfigError(fileName + ": not valid JSON: " + e.what());
   }
   if (!c.root_.is_object())

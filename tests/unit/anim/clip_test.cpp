@@ -93,7 +93,8 @@ TEST_P(AnimationClipFaults, NameTheSourceAndTheFault) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnimationClipFaults,
     ::testing::Values(
-        BadClip{R"({"curves": [)", "not valid JSON"}, BadClip{R"([1, 2])", "expected a clip object"},
+        BadClip{R"({"curves": [)", "not valid JSON"}, BadClip{R"({"length": 1e400})", "not valid JSON"},
+        BadClip{R"([1, 2])", "expected a clip object"},
         BadClip{R"({"wrapMode": "Forever"})", "wrapMode"}, BadClip{R"({"length": -1})", "length"},
         BadClip{R"({"lenght": 1})", "lenght: unknown key"},
         BadClip{R"({"curves": [{"position": [[0, 1, 2, 3]]}]})", "curves[0]: missing \"path\""},

@@ -126,6 +126,7 @@ TEST_F(SceneFileTest, EachKindOfBadInputNamesFilePathAndProblem) {
     std::vector<std::string> expect;
   } cases[] = {
       {R"({"objects": [ {"name": "x",] })", {"bad.json", "not valid JSON"}},
+      {R"({"objects": [{"name": "x", "position": [1e400, 0, 0]}]})", {"bad.json", "not valid JSON", "1e400"}},
       {R"({"objects": [{"name": "x", "components": [{"type": "Nope"}]}]})",
        {"bad.json", "/objects/0/components/0/type", "unknown component type 'Nope'"}},
       {R"({"objects": [{"name": "x", "components": [{"type": "Target", "helth": 1}]}]})",

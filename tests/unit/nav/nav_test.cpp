@@ -503,9 +503,9 @@ TEST(NavCache, RefusesTilesWhoseIndicesPointOutsideThemEvenWithAGoodChecksum) {
   ASSERT_GT(h.polyCount, 0);
   ASSERT_GT(h.bvNodeCount, 0);
   const size_t polys = tile + dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(12 * size_t(h.vertCount));
-  const size_t bv = polys + dtAlign4(sizeof(dtPoly) * size_t(h.polyCount)) +
-                    dtAlign4(sizeof(dtLink) * size_t(h.maxLinkCount)) +
-                    dtAlign4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount)) +
+  const size_t details =
+      polys + dtAlign4(sizeof(dtPoly) * size_t(h.polyCount)) + dtAlign4(sizeof(dtLink) * size_t(h.maxLinkCount));
+  const size_t bv = details + dtAlign4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount)) +
                     dtAlign4(12 * size_t(h.detailVertCount)) + dtAlign4(4 * size_t(h.detailTriCount));
   auto reseal = [](std::vector<unsigned char>& b) {  // FNV-1a 64 over all but the last 8 bytes
     uint64_t x = 1469598103934665603ull;
@@ -522,6 +522,8 @@ TEST(NavCache, RefusesTilesWhoseIndicesPointOutsideThemEvenWithAGoodChecksum) {
       {"a corner beyond the vertices", polys + offsetof(dtPoly, verts), 60000, "vertex or neighbour"},
       {"a neighbour beyond the polygons", polys + offsetof(dtPoly, neis), 0x7000, "vertex or neighbour"},
       {"a search-tree leaf beyond the polygons", bv + offsetof(dtBVNode, i), 30000, "search tree"},
+      // Nearest-point queries on such a polygon read through a null edge inside Detour.
+      {"a polygon with no surface triangles", details + offsetof(dtPolyDetail, triCount), 0, "no edge on its boundary"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -52,6 +52,8 @@ TEST(Config, ABadFileIsRefusedWithTheFileAndThePathNamed) {
   const BadConfig cases[] = {
       {R"({"urls": {"rate": "https://x.example",}})", "bad.json: not valid JSON: "},
       {"", "bad.json: not valid JSON: "},
+      // A number past the range of a double is the JSON library's other kind of error.
+      {R"({"ads": {"bid": 1e400}})", "bad.json: not valid JSON: "},
       {R"(["https://x.example"])", "bad.json: the top level must be an object {...}, found array"},
       {R"({"urls": {"ad1": null}})",
        "bad.json: urls.ad1: expected a text, a number, true/false or an object, found null"},

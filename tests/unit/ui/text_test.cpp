@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/core/log.h"
 #include "platform/ui/text_layout.h"
@@ -228,6 +232,64 @@ TEST_F(TextLayoutTest, MissingFontFileIsNamed) {
   EXPECT_NE(error.find("fonts/NoSuchFont.ttf"), std::string::npos) << error;
   EXPECT_EQ(Font::load(std::string(QV_SOURCE_DIR) + "/.clang-format", &error), nullptr);
   EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+}
+
+// The font reader trusts no offset or count of the file: each kind of damage is refused with a
+// reason, where the rasteriser would read past the bytes, recurse forever or divide by zero.
+TEST(FontFile, DamagedFontsAreRefusedWithTheReason) {
+  // A three-glyph font (box, triangle 'A', space) kept with the fuzz seeds.
+  const std::string seed = std::string(QV_SOURCE_DIR) + "/fuzz/corpus/font/seed_tiny.ttf";
+  std::ifstream in(seed, std::ios::binary);
+  const std::vector<unsigned char> good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_GT(good.size(), 100u) << seed;
+  auto table = [&](const char* tag) -> size_t {
+    for (size_t e = 12; e + 16 <= good.size(); e += 16)
+      if (std::memcmp(&good[e], tag, 4) == 0) return size_t(good[e + 8]) << 24 | good[e + 9] << 16 | good[e + 10] << 8 | good[e + 11];
+    return 0;
+  };
+  const size_t glyf = table("glyf"), head = table("head"), loca = table("loca");
+  ASSERT_TRUE(glyf && head && loca);
+  const size_t triangle = glyf + 2 * (size_t(good[loca + 2]) << 8 | good[loca + 3]);  // glyph 1
+  auto put16 = [](std::vector<unsigned char>& b, size_t at, unsigned v) {
+    b[at] = (unsigned char)(v >> 8);
+    b[at + 1] = (unsigned char)v;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<unsigned char>&)> damage;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut short", [](auto& b) { b.resize(b.size() - 40); }, "outside the file"},
+      {"points beyond the outline", [&](auto& b) { put16(b, triangle + 10, 200); }, "glyph 1: point"},
+      {"a glyph built from itself",
+       [&](auto& b) {
+         put16(b, triangle, 0xFFFF);   // composite
+         put16(b, triangle + 10, 2);   // offsets as x, y bytes; no more parts
+         put16(b, triangle + 12, 1);   // part: glyph 1
+       },
+       "glyph 1 is built from itself"},
+      {"no units per em", [&](auto& b) { put16(b, head + 18, 0); }, "units per em"},
+  };
+  const std::string file = (std::filesystem::temp_directory_path() / "qv_damaged_font.ttf").string();
+  auto loadBytes = [&](const std::vector<unsigned char>& b, std::string& error) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return Font::load(file, &error);
+  };
+  std::string error;
+  FontRef font = loadBytes(good, error);
+  ASSERT_TRUE(font) << error;
+  EXPECT_GT(font->face(16).glyph(U'A').width(), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bad = good;
+    c.damage(bad);
+    error.clear();
+    EXPECT_FALSE(loadBytes(bad, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace
