@@ -365,7 +365,10 @@ def rig(rifles):
             {"type": "FPSInputControllerMobile", "RT_GunScript": first, "zoom": "HUD/ZoomPanel/ZoomSlider",
              "ScrollHandle": "HUD/ZoomPanel",
              "touchZoom": {"Position": 8, "ButtonArea": [-20, -20, 200, 200]}},
-            {"type": "FPSInputController"},
+            # Desktop plays like the phone: the mouse is one finger on the touch controls. The
+            # keyboard-and-mouse mapping stays on the rig switched off, because its left-button
+            # fire and pointer lock would fight the touch controls; switch it on to use it.
+            {"type": "FPSInputController", "enabled": False},
         ],
         "children": [
             {"name": "Head", "position": [0, 0.7, 0], "children": [
