@@ -14,7 +14,7 @@ Writes
   assets/prefabs/player_rig.json            view and weapon cameras, holder, mappings, HUD slider
 
 The poses come from tools/anim/make_rifle_clips.py and the artwork from
-tools/textures/make_textures.py; run those too after changing rifle_specs.py.
+tools/textures/make_textures.py; run those too after changing rifle_catalog.py.
 """
 import json
 import math
@@ -22,7 +22,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-import rifle_specs as S  # noqa: E402
+import rifle_catalog as S  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
