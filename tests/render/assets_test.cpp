@@ -49,6 +49,19 @@ TEST(TextureFile, AnEmptyFirstImageChunkStillDecodes) {
   EXPECT_NEAR(t->pixel(0, 0).r, 128 / 255.0f, 1e-6f);
 }
 
+TEST(TextureFile, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
+  // Start of image, then a table definition whose sixteen counts add up to 16 * 255.
+  std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x13, 0x10};
+  jpeg.insert(jpeg.end(), 16, 0xFF);
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qv_big_huffman.jpg";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+  std::string error;
+  EXPECT_FALSE(Texture::load(file.string(), &error));
+  std::filesystem::remove(file);
+  EXPECT_NE(error.find("qv_big_huffman.jpg"), std::string::npos) << error;
+  EXPECT_NE(error.find("Huffman table"), std::string::npos) << error;
+}
+
 TEST(TextureField, MissingOrWrongValuesAreErrorsNamingTheFile) {
   NoRefs ctx;
   TextureRef t;

@@ -610,7 +610,7 @@ bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& 
   for (int i = 0; i < h.bvNodeCount; ++i) {
     dtBVNode node;
     read(bvNodes, size_t(i), node);
-    if (node.i >= h.polyCount || (node.i < 0 && -node.i > h.bvNodeCount - i)) {
+    if (node.i >= h.polyCount || (node.i < 0 && -int64_t(node.i) > h.bvNodeCount - i)) {
       why = "a tile's search tree points outside it";
       return false;
     }

@@ -17,6 +17,28 @@ std::map<std::string, TextureRef, std::less<>>& cache() {
   static std::map<std::string, TextureRef, std::less<>> c;
   return c;
 }
+
+// The decoder trusts the symbol counts of a JPEG Huffman table: more than 256 symbols in one
+// table write past its arrays. Every place its marker reader could take for a table definition
+// (any 0xFF 0xC4 pair) is read as it would read it, with zeros past the end as it reads them.
+bool jpegHuffmanTablesFit(const std::vector<unsigned char>& b) {
+  auto at = [&](size_t i) -> unsigned { return i < b.size() ? b[i] : 0u; };
+  for (size_t p = 0; p + 1 < b.size(); ++p) {
+    if (b[p] != 0xFF || b[p + 1] != 0xC4) continue;
+    long left = long(at(p + 2) << 8 | at(p + 3)) - 2;
+    for (size_t q = p + 4; left > 0;) {
+      const unsigned kind = at(q);
+      if ((kind >> 4) > 1 || (kind & 15) > 3) break;  // refused by the decoder itself
+      unsigned symbols = 0;
+      for (size_t i = 1; i <= 16; ++i) symbols += at(q + i);
+      if (symbols > 256) return false;
+      q += 17 + symbols;
+      left -= 17 + long(symbols);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap)
@@ -69,6 +91,10 @@ std::shared_ptr<Texture> Texture::load(const std::string& assetPath, std::string
   auto bytes = readAssetBytes(assetPath, &why);
   if (!bytes) {
     if (error) *error = "texture '" + assetPath + "' cannot be read: " + why;
+    return nullptr;
+  }
+  if (!jpegHuffmanTablesFit(*bytes)) {
+    if (error) *error = "texture '" + assetPath + "' is not a PNG or JPG image: a JPEG Huffman table has more than 256 codes";
     return nullptr;
   }
   int w = 0, h = 0, channels = 0;

@@ -226,6 +226,13 @@ std::string FontCheck::checkOutline(size_t at, size_t len, std::vector<int>& par
         --repeat;
       }
     }
+    // The rasteriser looks one point ahead from a contour that starts off the curve; a contour
+    // of that one point alone (at the end, past the last point) is refused.
+    for (int c = 0, first = 0; c < contours; ++c) {
+      const int end = int(u16(at + 10 + 2 * size_t(c)));
+      if (end == first && !(flags[size_t(first)] & 1)) return "a contour of one off-curve point";
+      first = end + 1;
+    }
     size_t coords = 0;
     for (unsigned char f : flags) {
       coords += (f & 2) ? 1 : (f & 16) ? 0 : 2;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -532,6 +533,15 @@ TEST(NavCache, RefusesTilesWhoseIndicesPointOutsideThemEvenWithAGoodChecksum) {
     reseal(bad);
     EXPECT_FALSE(nav::readNavCache(bad, 1, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  {
+    SCOPED_TRACE("a search-tree skip of the most negative int");  // its negation overflows
+    std::vector<unsigned char> bad = good;
+    const int32_t most = std::numeric_limits<int32_t>::min();
+    std::memcpy(&bad[bv + offsetof(dtBVNode, i)], &most, sizeof(most));
+    reseal(bad);
+    EXPECT_FALSE(nav::readNavCache(bad, 1, error));
+    EXPECT_NE(error.find("search tree"), std::string::npos) << error;
   }
   std::vector<unsigned char> same = good;
   reseal(same);

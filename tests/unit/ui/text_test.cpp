@@ -270,6 +270,12 @@ TEST(FontFile, DamagedFontsAreRefusedWithTheReason) {
        },
        "glyph 1 is built from itself"},
       {"no units per em", [&](auto& b) { put16(b, head + 18, 0); }, "units per em"},
+      {"a contour of one point off the curve",  // the rasteriser would look past the last point
+       [&](auto& b) {
+         put16(b, triangle + 10, 0);  // the one contour ends at point 0
+         b[triangle + 14] = 0;        // its flag: off the curve, two-byte coordinates
+       },
+       "a contour of one off-curve point"},
   };
   const std::string file = (std::filesystem::temp_directory_path() / "qv_damaged_font.ttf").string();
   auto loadBytes = [&](const std::vector<unsigned char>& b, std::string& error) {
