@@ -356,7 +356,9 @@ def rig(rifles):
              "Artwork": "textures/touch_zoom.png"}]},
     ]}
     root = {
-        "name": "Player", "tag": "Player",
+        # Layer 11: the bullet-time camera's wall and ground rays pass through the player's
+        # capsule (it would lift the camera off the muzzle at every shot otherwise).
+        "name": "Player", "tag": "Player", "layer": 11,
         "components": [
             {"type": "CharacterController", "radius": 0.3, "height": 1.8},
             {"type": "CharacterMotor"},

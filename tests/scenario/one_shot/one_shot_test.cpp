@@ -127,6 +127,11 @@ TEST_F(OneShot, AimFireSlowMotionKillScoreAndBack) {
   EXPECT_FALSE(view->enabled());
   EXPECT_FLOAT_EQ(engine().time().timeScale, 0.4f);
 
+  // Early in the flight, at 0.4.
+  frames(4);
+  EXPECT_TRUE(bulletView->enabled());
+  EXPECT_TRUE(writeFrame("bullet_camera_early_flight.png"));
+
   // Mid-flight frame, then on to the strike.
   bool wroteFlight = false;
   bool struck = false;
