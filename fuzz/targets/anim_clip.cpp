@@ -19,11 +19,11 @@ int animClip(const uint8_t* data, size_t size) {
   const float len = clip->length();
   const float times[] = {-1.0f, 0.0f, len * 0.25f, len * 0.5f, len, len + 1.0f};
   for (const BoneCurve& b : clip->curves()) {
-    if (b.position.times.size() != b.position.values.size() || b.rotation.times.size() != b.rotation.values.size())
+    if (b.position.times.size() != b.position.values.size() ||
+        b.rotation.times.size() != b.rotation.values.size())
       fail("anim_clip", "curve with different numbers of times and values");
-    if (b.interpolation == Interpolation::Hermite &&
-        (b.position.tangents.size() != b.position.times.size() ||
-         b.rotation.tangents.size() != b.rotation.times.size()))
+    if (b.interpolation == Interpolation::Hermite && (b.position.tangents.size() != b.position.times.size() ||
+                                                      b.rotation.tangents.size() != b.rotation.times.size()))
       fail("anim_clip", "hermite curve without a tangent per key");
     for (float t : times) {
       if (!b.position.empty()) (void)sampleCurve(b.position, b.interpolation, t);

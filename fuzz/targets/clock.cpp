@@ -1,6 +1,6 @@
 // Date-time texts of the preference store ("12/23/2026 7:15:00 AM", "2026-12-23 07:15:00").
-#include "fuzz/targets/targets.h"
 #include "platform/services/clock.h"
+#include "fuzz/targets/targets.h"
 
 namespace qv::fuzz {
 
@@ -13,7 +13,8 @@ int clockText(const uint8_t* data, size_t size) {
   // What the game writes back must read as the same instant.
   const std::string written = Clock::format(*t);
   const std::optional<LocalDateTime> again = Clock::parse(written);
-  if (!again || !(*again == *t)) fail("clock", "'" + written + "' does not read back as the instant it came from");
+  if (!again || !(*again == *t))
+    fail("clock", "'" + written + "' does not read back as the instant it came from");
   if (LocalDateTime::fromWallSeconds(t->wallSeconds()) != *t) fail("clock", "wall seconds do not round-trip");
   // The reward clocks take spans from both ends of the calendar.
   Clock::setNowForTests(LocalDateTime{9999, 12, 31, 23, 59, 59});

@@ -18,9 +18,18 @@ namespace qv::fuzz {
 namespace {
 
 constexpr Target kTargets[] = {
-    {"scene", sceneText},   {"template", templateFile},   {"mesh", meshJson},   {"anim_clip", animClip},
-    {"wav", wav},           {"font", font},               {"texture", texture}, {"input_script", inputScript},
-    {"nav_cache", navCache}, {"config", config},          {"clock", clockText}, {"prefs_store", prefsStore},
+    {"scene", sceneText},
+    {"template", templateFile},
+    {"mesh", meshJson},
+    {"anim_clip", animClip},
+    {"wav", wav},
+    {"font", font},
+    {"texture", texture},
+    {"input_script", inputScript},
+    {"nav_cache", navCache},
+    {"config", config},
+    {"clock", clockText},
+    {"prefs_store", prefsStore},
 };
 
 struct Scratch {
@@ -37,7 +46,9 @@ struct Scratch {
 
 }  // namespace
 
-std::span<const Target> allTargets() { return kTargets; }
+std::span<const Target> allTargets() {
+  return kTargets;
+}
 
 const Target* findTarget(std::string_view name) {
   for (const Target& t : kTargets)
@@ -60,7 +71,9 @@ std::string& inputName() {
 }
 }  // namespace
 
-void setInputName(std::string name) { inputName() = std::move(name); }
+void setInputName(std::string name) {
+  inputName() = std::move(name);
+}
 
 void fail(const char* target, const std::string& what) {
   if (inputName().empty())

@@ -1,6 +1,6 @@
 // The configuration file (config.json).
-#include "fuzz/targets/targets.h"
 #include "platform/services/config.h"
+#include "fuzz/targets/targets.h"
 
 namespace qv::fuzz {
 

@@ -1,6 +1,6 @@
 // Font files (TrueType).
-#include "fuzz/targets/targets.h"
 #include "platform/ui/font.h"
+#include "fuzz/targets/targets.h"
 
 namespace qv::fuzz {
 

@@ -1,6 +1,6 @@
 // Scripted input files (--input FILE, the headless runner).
-#include "fuzz/targets/targets.h"
 #include "platform/input/input_script.h"
+#include "fuzz/targets/targets.h"
 
 namespace qv::fuzz {
 

@@ -1,6 +1,6 @@
 // Mesh files (meshes/*.mesh.json).
-#include "fuzz/targets/targets.h"
 #include "platform/render/mesh.h"
+#include "fuzz/targets/targets.h"
 
 namespace qv::fuzz {
 

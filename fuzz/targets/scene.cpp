@@ -1,10 +1,10 @@
 // Scene and template files, loaded into a headless game with every component type and module,
 // as the game boots them.
+#include "platform/core/scene.h"
 #include "app/game.h"
 #include "fuzz/targets/targets.h"
 #include "platform/core/assets.h"
 #include "platform/core/loader.h"
-#include "platform/core/scene.h"
 
 namespace qv::fuzz {
 

@@ -1,6 +1,6 @@
 // Texture files (PNG and JPG).
-#include "fuzz/targets/targets.h"
 #include "platform/render/texture.h"
+#include "fuzz/targets/targets.h"
 
 namespace qv::fuzz {
 
@@ -12,8 +12,7 @@ int texture(const uint8_t* data, size_t size) {
     expectMessage("texture", error, "Texture::load");
     return 0;
   }
-  if (t->width() < 1 || t->height() < 1 ||
-      t->pixels().size() != size_t(t->width()) * size_t(t->height()) * 4)
+  if (t->width() < 1 || t->height() < 1 || t->pixels().size() != size_t(t->width()) * size_t(t->height()) * 4)
     fail("texture", "pixel buffer does not match the size");
   (void)t->pixel(t->width() - 1, t->height() - 1);
   return 0;

@@ -50,8 +50,8 @@ TEST(ReplayCorpus, EveryTargetHasSeeds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, Replay, ::testing::ValuesIn(qv::fuzz::allTargets().begin(),
-                                                              qv::fuzz::allTargets().end()),
+INSTANTIATE_TEST_SUITE_P(Targets, Replay,
+                         ::testing::ValuesIn(qv::fuzz::allTargets().begin(), qv::fuzz::allTargets().end()),
                          [](const ::testing::TestParamInfo<qv::fuzz::Target>& info) {
                            return std::string(info.param.name);
                          });

@@ -49,6 +49,41 @@ TEST(TextureFile, AnEmptyFirstImageChunkStillDecodes) {
   EXPECT_NEAR(t->pixel(0, 0).r, 128 / 255.0f, 1e-6f);
 }
 
+// A few bytes must not make the decoder reserve gigabytes: a chunk claiming nearly 2 GB, an
+// image claiming 20000 x 20000 pixels.
+TEST(TextureFile, PngsClaimingHugeSizesAreRefusedBeforeTheDecoderReservesThem) {
+  const std::vector<unsigned char> header = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> rest;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a 2 GB image chunk",
+       {0, 0, 0, 1,    0,    0,    0,    1,   8,   0,   0,   0,    0,   0,
+        0, 0, 0, 0x7f, 0xff, 0xff, 0xf0, 'I', 'D', 'A', 'T', 0x78, 0x9c},
+       "runs past the end"},
+      {"20000 x 20000 pixels",
+       {0,    0, 0x4e, 0x20, 0,   0,   0x4e, 0x20, 8,    6,    0,    0,    0,   0, 0, 0,    0,
+        0,    0, 0,    10,   'I', 'D', 'A',  'T',  0x78, 0x9c, 0x63, 0x68, 0,   0, 0, 0x82, 0,
+        0x81, 0, 0,    0,    0,   0,   0,    0,    0,    'I',  'E',  'N',  'D', 0, 0, 0,    0},
+       "too large"},
+  };
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qv_huge.png";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> png = header;
+    png.insert(png.end(), c.rest.begin(), c.rest.end());
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::string error;
+    EXPECT_FALSE(Texture::load(file.string(), &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  std::filesystem::remove(file);
+}
+
 TEST(TextureFile, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
   // Start of image, then a table definition whose sixteen counts add up to 16 * 255.
   std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x13, 0x10};

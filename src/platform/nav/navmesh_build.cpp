@@ -509,6 +509,19 @@ class Reader {
   size_t pos_ = 0;
 };
 
+/// Coordinates of a cached mesh stay within this many units of the origin. Detour's nearest-point
+/// query reads through a null edge when every squared distance overflows (or is not a number).
+constexpr float kMaxCacheCoordinate = 1.0e6f;
+
+bool saneCoordinates(const unsigned char* data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    float v;
+    std::memcpy(&v, data + i * sizeof(float), sizeof(v));
+    if (!(std::fabs(v) <= kMaxCacheCoordinate)) return false;  // also refuses NaN
+  }
+  return true;
+}
+
 /// True when a tile's counts agree with its byte size and every index stays inside the tile,
 /// so Detour (which trusts its tile data) cannot read out of bounds.
 bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& params, std::string& why) {
@@ -556,6 +569,7 @@ bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& 
     std::memcpy(&out, base + i * sizeof(out), sizeof(out));
   };
   const unsigned char* p = data + dtAlign4(sizeof(dtMeshHeader));
+  const unsigned char* verts = p;
   p += dtAlign4(sizeof(float) * 3 * size_t(h.vertCount));
   const unsigned char* polys = p;
   p += dtAlign4(sizeof(dtPoly) * size_t(h.polyCount));
@@ -563,10 +577,18 @@ bool tileLooksSound(const unsigned char* data, int size, const dtNavMeshParams& 
   const unsigned char* details = p;
   p += dtAlign4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
   p += dtAlign4(sizeof(float) * 3 * size_t(h.detailVertCount));
+  const unsigned char* detailVerts = p - dtAlign4(sizeof(float) * 3 * size_t(h.detailVertCount));
   const unsigned char* detailTris = p;
   p += dtAlign4(4 * size_t(h.detailTriCount));
   const unsigned char* bvNodes = p;
 
+  if (!saneCoordinates(reinterpret_cast<const unsigned char*>(h.bmin), 3) ||
+      !saneCoordinates(reinterpret_cast<const unsigned char*>(h.bmax), 3) ||
+      !saneCoordinates(verts, 3 * size_t(h.vertCount)) ||
+      !saneCoordinates(detailVerts, 3 * size_t(h.detailVertCount))) {
+    why = "a tile has coordinates that are not numbers or lie too far out";
+    return false;
+  }
   for (int i = 0; i < h.polyCount; ++i) {
     dtPoly poly;
     read(polys, size_t(i), poly);
@@ -715,7 +737,10 @@ NavMeshPtr readNavCache(const std::vector<unsigned char>& bytes, uint64_t key, s
   }
   if (maxTiles <= 0 || maxTiles > (1 << 14) || maxPolys <= 0 || maxPolys > (1 << 22) ||
       int64_t(maxTiles) * maxPolys > (int64_t(1) << 22) || count > uint32_t(maxTiles) ||
-      !(params.tileWidth > 0.0f) || !(params.tileHeight > 0.0f)) {
+      !(params.tileWidth > 0.0f) || !(params.tileHeight > 0.0f) ||
+      !saneCoordinates(reinterpret_cast<const unsigned char*>(params.orig), 3) ||
+      !saneCoordinates(reinterpret_cast<const unsigned char*>(&params.tileWidth), 1) ||
+      !saneCoordinates(reinterpret_cast<const unsigned char*>(&params.tileHeight), 1)) {
     error = "impossible mesh parameters";
     return nullptr;
   }

@@ -1,5 +1,8 @@
 // The one place the stb image decoders and the PNG writer are compiled.
 #define STB_IMAGE_IMPLEMENTATION
+// Larger than any texture a phone can hold; a header claiming more is refused before the decoder
+// sizes its buffers from it (a few bytes could otherwise ask for gigabytes).
+#define STBI_MAX_DIMENSIONS 8192
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -21,6 +21,20 @@ std::map<std::string, TextureRef, std::less<>>& cache() {
 // The decoder trusts the symbol counts of a JPEG Huffman table: more than 256 symbols in one
 // table write past its arrays. Every place its marker reader could take for a table definition
 // (any 0xFF 0xC4 pair) is read as it would read it, with zeros past the end as it reads them.
+// A PNG chunk longer than the bytes left is a cut or damaged file. The decoder would first grow
+// its buffer to the claimed length (up to 2 GB) and only then find the bytes missing.
+bool pngChunksFit(const std::vector<unsigned char>& b) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (b.size() < 8 || std::memcmp(b.data(), kSignature, 8) != 0) return true;  // not a PNG
+  for (size_t p = 8; p + 8 <= b.size();) {
+    const uint64_t length = uint64_t(b[p]) << 24 | b[p + 1] << 16 | b[p + 2] << 8 | b[p + 3];
+    if (length + 12 > b.size() - p) return false;
+    if (std::memcmp(&b[p + 4], "IEND", 4) == 0) break;
+    p += 12 + size_t(length);
+  }
+  return true;
+}
+
 bool jpegHuffmanTablesFit(const std::vector<unsigned char>& b) {
   auto at = [&](size_t i) -> unsigned { return i < b.size() ? b[i] : 0u; };
   for (size_t p = 0; p + 1 < b.size(); ++p) {
@@ -93,8 +107,16 @@ std::shared_ptr<Texture> Texture::load(const std::string& assetPath, std::string
     if (error) *error = "texture '" + assetPath + "' cannot be read: " + why;
     return nullptr;
   }
+  if (!pngChunksFit(*bytes)) {
+    if (error)
+      *error =
+          "texture '" + assetPath + "' is not a PNG or JPG image: a PNG chunk runs past the end of the file";
+    return nullptr;
+  }
   if (!jpegHuffmanTablesFit(*bytes)) {
-    if (error) *error = "texture '" + assetPath + "' is not a PNG or JPG image: a JPEG Huffman table has more than 256 codes";
+    if (error)
+      *error = "texture '" + assetPath +
+               "' is not a PNG or JPG image: a JPEG Huffman table has more than 256 codes";
     return nullptr;
   }
   int w = 0, h = 0, channels = 0;

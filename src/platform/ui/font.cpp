@@ -90,8 +90,8 @@ std::string FontCheck::run() {
   numGlyphs_ = u16(maxp.off + 4);
   if (numGlyphs_ == 0) return "no glyphs";
   const unsigned longMetrics = u16(hhea.off + 34);
-  if (longMetrics == 0 ||
-      hmtx.len < 4 * size_t(longMetrics) + 2 * size_t(numGlyphs_ > longMetrics ? numGlyphs_ - longMetrics : 0))
+  if (longMetrics == 0 || hmtx.len < 4 * size_t(longMetrics) +
+                                         2 * size_t(numGlyphs_ > longMetrics ? numGlyphs_ - longMetrics : 0))
     return "horizontal metrics cut short";
   if (std::string e = checkCmap(cmap); !e.empty()) return e;
   if (std::string e = checkGlyphs(loca, glyf, locaFormat); !e.empty()) return e;
@@ -137,7 +137,8 @@ std::string FontCheck::checkCmap(const Table& cmap) {
           const unsigned end = u16(at + 14 + 2 * k), start = u16(at + 16 + 2 * segs + 2 * k);
           const size_t rangeAt = 16 + 6 * segs + 2 * k, offset = u16(at + rangeAt);
           if (offset == 0 || start > end) continue;
-          if (rangeAt + offset + 2 * size_t(end - start) + 2 > room) return "character map glyph list cut short";
+          if (rangeAt + offset + 2 * size_t(end - start) + 2 > room)
+            return "character map glyph list cut short";
         }
         break;
       }
@@ -246,7 +247,8 @@ std::string FontCheck::checkOutline(size_t at, size_t len, std::vector<int>& par
       // Parts placed by matching points are not read (their arguments are skipped unread).
       if (!(flags & 2)) return "composite part placed by matching points";
       // The rasteriser reads the part's index as signed.
-      if (glyph >= numGlyphs_ || glyph >= 0x8000) return "composite part names a glyph the font does not have";
+      if (glyph >= numGlyphs_ || glyph >= 0x8000)
+        return "composite part names a glyph the font does not have";
       p += 4 + ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0);
       if (p > len) return "composite part cut short";
       parts.push_back(int(glyph));
@@ -373,7 +375,8 @@ FontRef Font::load(const std::string& assetPath, std::string* error) {
   font->info_ = std::make_unique<Info>();
   const std::string fault = FontCheck(font->data_).run();
   if (!fault.empty() || !stbtt_InitFont(&font->info_->font, font->data_.data(), 0)) {
-    if (error) *error = "font '" + assetPath + "': not a usable TrueType font: " + (fault.empty() ? "refused" : fault);
+    if (error)
+      *error = "font '" + assetPath + "': not a usable TrueType font: " + (fault.empty() ? "refused" : fault);
     return nullptr;
   }
   return font;

@@ -26,7 +26,8 @@ TEST(BuildTable, ADamagedTableIsASceneLoadErrorNamingTheFile) {
       app::loadBuildTable(engine);
       ADD_FAILURE() << "accepted " << text;
     } catch (const SceneLoadError& e) {
-      EXPECT_NE(std::string(e.what()).find("scenes/build.json: not valid JSON"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("scenes/build.json: not valid JSON"), std::string::npos)
+          << e.what();
     }
   }
   setAssetRoot(saved);

@@ -513,35 +513,44 @@ TEST(NavCache, RefusesTilesWhoseIndicesPointOutsideThemEvenWithAGoodChecksum) {
     for (size_t i = 0; i + 8 < b.size(); ++i) x = (x ^ b[i]) * 1099511628211ull;
     std::memcpy(&b[b.size() - 8], &x, 8);
   };
+  // The bytes of a value written over the cache (16-bit indices, 32-bit ints, floats).
+  auto bytesOf = [](auto v) {
+    std::vector<unsigned char> b(sizeof(v));
+    std::memcpy(b.data(), &v, sizeof(v));
+    return b;
+  };
   struct Case {
     const char* what;
     size_t at;
-    unsigned short value;
+    std::vector<unsigned char> value;
     const char* message;
   };
+  using u16 = unsigned short;
   const Case cases[] = {
-      {"a corner beyond the vertices", polys + offsetof(dtPoly, verts), 60000, "vertex or neighbour"},
-      {"a neighbour beyond the polygons", polys + offsetof(dtPoly, neis), 0x7000, "vertex or neighbour"},
-      {"a search-tree leaf beyond the polygons", bv + offsetof(dtBVNode, i), 30000, "search tree"},
-      // Nearest-point queries on such a polygon read through a null edge inside Detour.
-      {"a polygon with no surface triangles", details + offsetof(dtPolyDetail, triCount), 0, "no edge on its boundary"},
+      {"a corner beyond the vertices", polys + offsetof(dtPoly, verts), bytesOf(u16(60000)),
+       "vertex or neighbour"},
+      {"a neighbour beyond the polygons", polys + offsetof(dtPoly, neis), bytesOf(u16(0x7000)),
+       "vertex or neighbour"},
+      {"a search-tree leaf beyond the polygons", bv + offsetof(dtBVNode, i), bytesOf(u16(30000)),
+       "search tree"},
+      // Its negation overflows.
+      {"a search-tree skip of the most negative int", bv + offsetof(dtBVNode, i),
+       bytesOf(std::numeric_limits<int32_t>::min()), "search tree"},
+      // Nearest-point queries on such a polygon read through a null edge inside Detour, and so
+      // they do where every squared distance overflows.
+      {"a polygon with no surface triangles", details + offsetof(dtPolyDetail, triCount), bytesOf(u16(0)),
+       "no edge on its boundary"},
+      {"an origin far out", 8 + 4 + 8, bytesOf(-4.8e29f), "impossible mesh parameters"},
+      {"a corner that is not a number", tile + dtAlign4(sizeof(dtMeshHeader)), bytesOf(std::nanf("")),
+       "coordinates"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<unsigned char> bad = good;
-    std::memcpy(&bad[c.at], &c.value, sizeof(c.value));
+    std::memcpy(&bad[c.at], c.value.data(), c.value.size());
     reseal(bad);
     EXPECT_FALSE(nav::readNavCache(bad, 1, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
-  }
-  {
-    SCOPED_TRACE("a search-tree skip of the most negative int");  // its negation overflows
-    std::vector<unsigned char> bad = good;
-    const int32_t most = std::numeric_limits<int32_t>::min();
-    std::memcpy(&bad[bv + offsetof(dtBVNode, i)], &most, sizeof(most));
-    reseal(bad);
-    EXPECT_FALSE(nav::readNavCache(bad, 1, error));
-    EXPECT_NE(error.find("search tree"), std::string::npos) << error;
   }
   std::vector<unsigned char> same = good;
   reseal(same);

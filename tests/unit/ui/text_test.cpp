@@ -244,7 +244,8 @@ TEST(FontFile, DamagedFontsAreRefusedWithTheReason) {
   ASSERT_GT(good.size(), 100u) << seed;
   auto table = [&](const char* tag) -> size_t {
     for (size_t e = 12; e + 16 <= good.size(); e += 16)
-      if (std::memcmp(&good[e], tag, 4) == 0) return size_t(good[e + 8]) << 24 | good[e + 9] << 16 | good[e + 10] << 8 | good[e + 11];
+      if (std::memcmp(&good[e], tag, 4) == 0)
+        return size_t(good[e + 8]) << 24 | good[e + 9] << 16 | good[e + 10] << 8 | good[e + 11];
     return 0;
   };
   const size_t glyf = table("glyf"), head = table("head"), loca = table("loca");
@@ -264,9 +265,9 @@ TEST(FontFile, DamagedFontsAreRefusedWithTheReason) {
       {"points beyond the outline", [&](auto& b) { put16(b, triangle + 10, 200); }, "glyph 1: point"},
       {"a glyph built from itself",
        [&](auto& b) {
-         put16(b, triangle, 0xFFFF);   // composite
-         put16(b, triangle + 10, 2);   // offsets as x, y bytes; no more parts
-         put16(b, triangle + 12, 1);   // part: glyph 1
+         put16(b, triangle, 0xFFFF);  // composite
+         put16(b, triangle + 10, 2);  // offsets as x, y bytes; no more parts
+         put16(b, triangle + 12, 1);  // part: glyph 1
        },
        "glyph 1 is built from itself"},
       {"no units per em", [&](auto& b) { put16(b, head + 18, 0); }, "units per em"},
@@ -279,7 +280,8 @@ TEST(FontFile, DamagedFontsAreRefusedWithTheReason) {
   };
   const std::string file = (std::filesystem::temp_directory_path() / "qv_damaged_font.ttf").string();
   auto loadBytes = [&](const std::vector<unsigned char>& b, std::string& error) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     return Font::load(file, &error);
   };
   std::string error;
