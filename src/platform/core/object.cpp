@@ -188,7 +188,8 @@ void GameObject::updateActiveInHierarchy(bool parentActive) {
 
 void GameObject::attach(std::unique_ptr<Component> c) {
   // Required companions come first, so they exist when this component is set up.
-  if (const ComponentType* type = TypeRegistry::instance().find(std::type_index(typeid(*c)))) {
+  const Component& added = *c;
+  if (const ComponentType* type = TypeRegistry::instance().find(std::type_index(typeid(added)))) {
     for (auto& [present, addName] : type->needs)
       if (!present(*this))
         if (Component* added = addComponent(addName)) added->autoAdded_ = true;

@@ -182,7 +182,8 @@ GameObject* Scene::copyTree(const GameObject* original, Transform* parent) {
   for (size_t i = 0; i < src.size(); ++i) {
     for (auto& sc : src[i]->components_) {
       if (sc->isRemoved()) continue;
-      const ComponentType* type = TypeRegistry::instance().find(std::type_index(typeid(*sc)));
+      const Component& source = *sc;
+      const ComponentType* type = TypeRegistry::instance().find(std::type_index(typeid(source)));
       if (!type) {
         logWarning("instantiate: component ", sc->typeName(), " of '", src[i]->name(), "' is not registered; not copied");
         continue;
@@ -404,7 +405,7 @@ void Scene::runPendingStarts() {
 template <int Hook, class Call>
 void Scene::dispatchHook(Call&& call) {
   auto& list = hookLists_[Hook];
-  const uint8_t bit = uint8_t(1u << Hook);
+  static constexpr uint8_t bit = uint8_t(1u << Hook);
   bool stale = false;
   // Index loop over the entries present when the pass began: hooks may make more live.
   size_t n = list.size();
@@ -420,7 +421,7 @@ void Scene::dispatchHook(Call&& call) {
   }
   if (stale) {
     list.erase(std::remove_if(list.begin(), list.end(),
-                              [bit](Component* c) {
+                              [](Component* c) {
                                 if (c->live_ && !(c->unusedHooks_ & bit)) return false;
                                 c->inHookLists_ &= uint8_t(~bit);
                                 return true;
