@@ -8,8 +8,8 @@ Writes
   assets/models/rifles/<rifle>_{stock,body,barrel,scope,bolt,magazine}.mesh.json
   assets/models/rifles/case.mesh.json
   assets/prefabs/rifle_<rifle>.json         a rifle: Gun, animation player, sound source, parts
-  assets/prefabs/rifle_bullet_<rifle>.json  the shared bullet (prefabs/bullet.json) with the
-                                            rifle's damage
+  assets/prefabs/rifle_bullet_<rifle>.json  a variant of the shared bullet (prefabs/bullet.json)
+                                            with the rifle's damage
   assets/prefabs/shell.json, shell_spark.json
   assets/prefabs/player_rig.json            view and weapon cameras, holder, mappings, HUD slider
 
@@ -272,18 +272,12 @@ def rifle_template(r):
 
 
 def bullet_variants():
-    """The ballistics bullet with each rifle's damage. Made from prefabs/bullet.json, which the
-    ballistics side owns, so a change there reaches every rifle when this runs again."""
-    src = os.path.join(ASSETS, "prefabs", "bullet.json")
-    with open(src) as f:
-        doc = json.load(f)
+    """The ballistics bullet with each rifle's damage: a variant of prefabs/bullet.json (which the
+    ballistics side owns), so every change there reaches the rifles with no rerun."""
     for r in S.RIFLES:
-        variant = json.loads(json.dumps(doc))
-        variant["root"]["name"] = "Bullet_" + r["title"]
-        for c in variant["root"].get("components", []):
-            if c.get("type") == "AS_Bullet":
-                c["Damage"] = r["damage"]
-        write_json("prefabs/rifle_bullet_%s.json" % r["id"], variant)
+        write_json("prefabs/rifle_bullet_%s.json" % r["id"], {"root": {
+            "prefab": "prefabs/bullet.json", "name": "Bullet_" + r["title"],
+            "overrides": {"": {"AS_Bullet": {"Damage": r["damage"]}}}}})
 
 
 def shell_templates():

@@ -1,5 +1,6 @@
 #include "platform/core/loader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/core/assets.h"
@@ -115,6 +116,8 @@ class FileBuilder final : public ReadContext {
   }
 
   const std::vector<GameObject*>& roots() const { return roots_; }
+  /// Paths of a template file resolve below its root.
+  void setTemplateRoot(GameObject* root) { templateRoot_ = root; }
 
  private:
   struct Deferred {
@@ -326,25 +329,43 @@ GameObject* loadTemplate(Engine& engine, const std::string& file) {
   if (!text) throw SceneLoadError(file + ": cannot read the template (" + err + ")");
   Json doc = parseFile(file, *text);
   if (!doc.is_object() || !doc.contains("root")) throw SceneLoadError(file + ": /: expected {\"root\": {object}}");
-  // The root exists first so paths inside the template resolve against it.
-  GameObject* root = engine.scene().createObjectInactive("template", nullptr);
-  engine.scene().holdAsTemplate(root);
-  FileBuilder b(engine, file, root);
+  const Json& r = doc["root"];
+  if (!r.is_object()) throw SceneLoadError(file + ": /root: expected an object entry");
+  // A template that (through others) copies itself would never finish loading.
+  static std::vector<std::string> loading;
+  if (std::find(loading.begin(), loading.end(), file) != loading.end())
+    throw SceneLoadError(file + ": the template copies itself (through prefab references)");
+  loading.push_back(file);
+  struct Pop {
+    ~Pop() { loading.pop_back(); }
+  } pop;
+
+  GameObject* root = nullptr;
+  FileBuilder b(engine, file, nullptr);
   try {
-    const Json& r = doc["root"];
-    if (!r.is_object()) throw SceneLoadError(file + ": /root: expected an object entry");
-    if (r.contains("prefab")) throw SceneLoadError(file + ": /root/prefab: a template's root cannot itself be a template copy");
-    // Fill the pre-made root from the entry, then its children.
-    Json rootOnly = r;
-    rootOnly.erase("children");
-    b.buildInto(root, rootOnly, "/root");
-    if (auto it = r.find("children"); it != r.end()) {
-      if (!it->is_array()) throw SceneLoadError(file + ": /root/children: expected a list of objects");
-      for (size_t i = 0; i < it->size(); ++i) b.build((*it)[i], "/root/children/" + std::to_string(i), &root->transform());
+    if (r.contains("prefab")) {
+      // A variant: a copy of another template with changes ({"prefab": ..., "overrides": ...}).
+      root = b.build(r, "/root", nullptr);
+      engine.scene().holdAsTemplate(root);
+      b.setTemplateRoot(root);
+    } else {
+      // The root exists first so paths inside the template resolve against it.
+      root = engine.scene().createObjectInactive("template", nullptr);
+      engine.scene().holdAsTemplate(root);
+      b.setTemplateRoot(root);
+      // Fill the pre-made root from the entry, then its children.
+      Json rootOnly = r;
+      rootOnly.erase("children");
+      b.buildInto(root, rootOnly, "/root");
+      if (auto it = r.find("children"); it != r.end()) {
+        if (!it->is_array()) throw SceneLoadError(file + ": /root/children: expected a list of objects");
+        for (size_t i = 0; i < it->size(); ++i)
+          b.build((*it)[i], "/root/children/" + std::to_string(i), &root->transform());
+      }
     }
     b.finish();
   } catch (...) {
-    engine.scene().destroyImmediate(root);
+    if (root) engine.scene().destroyImmediate(root);
     b.discard();
     throw;
   }

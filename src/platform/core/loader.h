@@ -13,7 +13,9 @@
 ///     "overrides": { "Camera/Main": { "Camera": { "fieldOfView": 40 } } } }
 ///   where each override key is a path inside the template ("" for its root), mapping component
 ///   type names to field values (or "active": false, "tag", "layer").
-/// A template file is { "root": <object> }.
+/// A template file is { "root": <object> }. Its root may itself be a template copy with changes
+/// ({ "root": { "prefab": "prefabs/bullet.json", "name": "...", "overrides": {...} } }): a variant
+/// that follows its base when the base file changes.
 ///
 /// References: an object path "A/B/C" from the top level of the file (inside a template, from
 /// the template's root, whose own name is not part of the path; "." is the root itself);

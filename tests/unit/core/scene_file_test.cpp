@@ -151,6 +151,29 @@ TEST_F(SceneFileTest, EachKindOfBadInputNamesFilePathAndProblem) {
   }
 }
 
+TEST_F(SceneFileTest, AVariantTemplateCopiesItsBaseWithChanges) {
+  write("prefabs/tough_enemy.json", R"({"root": {"prefab": "prefabs/enemy.json", "name": "Tough",
+      "overrides": {"Head": {"Target": {"health": 500}}}}})");
+  write("prefabs/loop_a.json", R"({"root": {"prefab": "prefabs/loop_b.json"}})");
+  write("prefabs/loop_b.json", R"({"root": {"name": "B", "children": [{"prefab": "prefabs/loop_a.json"}]}})");
+  GameObject* tough = loadTemplate(engine, "prefabs/tough_enemy.json");
+  ASSERT_TRUE(tough->isTemplate());
+  EXPECT_EQ(tough->name(), "Tough");
+  GameObject* copy = engine.scene().instantiate(tough, Vec3(0.0f), Quat(1, 0, 0, 0));
+  EXPECT_FLOAT_EQ(copy->transform().find("Head")->gameObject()->getComponent<Target>()->health, 500);
+  // References inside the variant point into each copy, as in its base.
+  EXPECT_EQ(copy->getComponent<Pointer>()->object.get(), copy->transform().find("Head")->gameObject());
+  GameObject* base = engine.scene().instantiate(loadTemplate(engine, "prefabs/enemy.json"), Vec3(0.0f), Quat(1, 0, 0, 0));
+  EXPECT_FLOAT_EQ(base->transform().find("Head")->gameObject()->getComponent<Target>()->health, 50);
+  // A template that copies itself through another is refused, not loaded forever.
+  try {
+    loadTemplate(engine, "prefabs/loop_a.json");
+    FAIL();
+  } catch (const SceneLoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("copies itself"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(SceneFileTest, MissingFileIsAnError) {
   try {
     loadSceneFile(engine, "nope.json");

@@ -2,6 +2,8 @@
 // of its sounds.
 #include <set>
 
+#include "game/ballistics/bullet.h"
+#include "platform/core/loader.h"
 #include "weapon_fixture.h"
 
 using namespace qv;
@@ -231,3 +233,27 @@ INSTANTIATE_TEST_SUITE_P(Sound, PitchTest,
                          ::testing::Values(std::make_pair(0.2f, 0.5f), std::make_pair(1.0f, 1.0f)));
 
 }  // namespace
+
+// The four rifles fire the shared bullet with their own damage (variants of prefabs/bullet.json).
+TEST(RifleTemplates, EachRifleFiresTheSharedBulletWithItsOwnDamage) {
+  qv::app::GameConfig gc;
+  gc.memoryStore = true;
+  gc.recordAudio = true;
+  qv::app::Game game(gc);
+  qv::Engine& e = game.engine();
+  struct Case {
+    const char* rifle;
+    int damage;
+  } cases[] = {{"scout", 10}, {"marksman", 25}, {"hunter", 40}, {"magnum", 60}};
+  for (auto& c : cases) {
+    qv::GameObject* rifle = qv::loadTemplate(e, std::string("prefabs/rifle_") + c.rifle + ".json");
+    auto* gun = rifle->getComponentInChildren<qv::game::Gun>(true);
+    ASSERT_NE(gun, nullptr) << c.rifle;
+    ASSERT_TRUE(gun->Bullets.valid()) << c.rifle;
+    qv::GameObject* shot = e.scene().instantiate(gun->Bullets.get(), qv::Vec3(0.0f), qv::Quat(1, 0, 0, 0));
+    auto* bullet = shot->getComponent<qv::game::AS_Bullet>();
+    ASSERT_NE(bullet, nullptr) << c.rifle;
+    EXPECT_EQ(int(bullet->Damage), c.damage) << c.rifle;
+    e.scene().destroyImmediate(shot);
+  }
+}
