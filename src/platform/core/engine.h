@@ -92,24 +92,11 @@ class Engine {
     modules_.push_back(std::move(m));
     return raw;
   }
-  /// Adopts a module created elsewhere (a back end chosen at run time).
-  template <class T>
-  T* adoptModule(std::unique_ptr<T> m) {
-    T* raw = m.get();
-    moduleIndex_[typeid(T)] = raw;
-    modules_.push_back(std::move(m));
-    return raw;
-  }
   /// The module registered as T, or nullptr.
   template <class T>
   T* module() const {
     auto it = moduleIndex_.find(typeid(T));
     return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
-  }
-  /// Registers `m` under type T too (a back end reached through its interface).
-  template <class T>
-  void exposeModuleAs(T* m) {
-    moduleIndex_[typeid(T)] = m;
   }
 
   // ---- The frame ----------------------------------------------------------------------------

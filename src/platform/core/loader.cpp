@@ -304,7 +304,7 @@ void loadObjects(Engine& engine, const Json& doc, const std::string& file) {
     throw;
   }
   for (GameObject* r : b.roots())
-    if (!r->isRemoved()) engine.scene().activateBuiltTree(r, true);
+    if (!r->isRemoved()) engine.scene().activateBuiltTree(r);
 }
 
 }  // namespace

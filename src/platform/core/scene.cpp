@@ -142,7 +142,7 @@ GameObject* Scene::instantiate(const GameObject* original, const Vec3& position,
     root->transform_.localPosition_ = position;
     root->transform_.localRotation_ = glm::normalize(rotation);
   }
-  activateBuiltTree(root, true);
+  activateBuiltTree(root);
   return root;
 }
 
@@ -202,7 +202,7 @@ GameObject* Scene::copyTree(const GameObject* original, Transform* parent) {
   return copies[0];
 }
 
-void Scene::activateBuiltTree(GameObject* root, bool /*wasActive*/) {
+void Scene::activateBuiltTree(GameObject* root) {
   std::vector<const GameObject*> tree;
   collectTree(root, tree);
   bool parentActive = root->transform_.parent() ? root->transform_.parent()->gameObject()->activeInHierarchy_ : true;
@@ -455,16 +455,6 @@ void Scene::dispatchFixedUpdate() {
 }
 void Scene::dispatchGui() {
   dispatchHook<3>([](Component* c) { c->onGui(); });
-}
-
-void Scene::forEachLiveComponent(const std::function<void(Component*)>& fn) const {
-  size_t n = objects_.size();
-  for (size_t i = 0; i < n; ++i) {
-    GameObject* o = objects_[i].get();
-    if (!o->activeInHierarchy() || o->isRemoved() || o->isTemplate()) continue;
-    for (size_t k = 0; k < o->components().size(); ++k)
-      if (!o->components()[k]->isRemoved()) fn(o->components()[k].get());
-  }
 }
 
 }  // namespace qv

@@ -50,7 +50,7 @@ class Scene {
 
   /// Moves a freshly built tree into the live set, running creation hooks where active.
   /// Loaders build with `createObjectInactive`-style staging, then call this once.
-  void activateBuiltTree(GameObject* root, bool wasActive);
+  void activateBuiltTree(GameObject* root);
 
   // ---- Removal ----------------------------------------------------------------------------
   /// Removes an object (and its subtree) at the end of this frame, or after `delay` seconds of
@@ -106,9 +106,6 @@ class Scene {
   void flushRemovals(double gameTime);
   /// Removes every object not marked persistent (and not a template).
   void clearForLoad();
-
-  /// Visits every live component of active objects (enabled or not).
-  void forEachLiveComponent(const std::function<void(Component*)>& fn) const;
 
  private:
   friend class GameObject;

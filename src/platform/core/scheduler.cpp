@@ -168,14 +168,4 @@ void SequenceRunner::tickEndOfFrame(double now, double realNow, int64_t frame) {
   sweep();
 }
 
-void SequenceRunner::stopAll(const Component* owner) {
-  for (auto& r : running_)
-    if (r.key == owner && r.handle) {
-      r.handle.destroy();
-      r.handle = {};
-    }
-  running_.erase(std::remove_if(running_.begin(), running_.end(), [](Running& r) { return !r.handle; }),
-                 running_.end());
-}
-
 }  // namespace qv

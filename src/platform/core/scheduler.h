@@ -111,7 +111,6 @@ class SequenceRunner {
   void tickUpdate(double now, double realNow, int64_t frame);
   /// Resumes sequences waiting for the end of the frame.
   void tickEndOfFrame(double now, double realNow, int64_t frame);
-  void stopAll(const Component* owner);
   void clear();
   size_t count() const { return running_.size(); }
 
