@@ -21,6 +21,7 @@ run: build
 	@bash scripts/run.sh $(RELEASE)/src/app/quorvex $(ARGS)
 
 test: setup
+	@bash scripts/check_names.sh
 	cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON -DQV_BUILD_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=abort_on_error=0 \

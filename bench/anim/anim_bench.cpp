@@ -68,7 +68,7 @@ struct Crowd {
     AnimationClipRef run = gait("run", 0.7f, 50.0f, Interpolation::Hermite);
     Scene& scene = engine->scene();
     for (int i = 0; i < count; ++i) {
-      GameObject* root = scene.createObject("Walker" + std::to_string(i));
+      SceneObject* root = scene.createObject("Walker" + std::to_string(i));
       for (const char* path : kBones) {
         std::string p = path;
         size_t slash = p.find_last_of('/');
@@ -76,7 +76,7 @@ struct Crowd {
             slash == std::string::npos ? &root->transform() : root->transform().find(p.substr(0, slash));
         scene.createObject(slash == std::string::npos ? p : p.substr(slash + 1), parent);
       }
-      auto* anim = root->addComponent<Animation>();
+      auto* anim = root->add<AnimationPlayer>();
       anim->addClip(walk);
       anim->addClip(run);
       for (const char* s : {"walk", "run"}) {
@@ -85,7 +85,7 @@ struct Crowd {
         anim->state(s)->setTime(0.013f * float(i));
       }
     }
-    engine->time().deltaTime = 1.0f / 60.0f;
+    engine->clocks().frameTime = 1.0f / 60.0f;
   }
   std::unique_ptr<Engine> engine;
   AnimationSystem* system = nullptr;
@@ -94,8 +94,8 @@ struct Crowd {
 void BM_Humanoids300_TwoStates(benchmark::State& state) {
   Crowd crowd(300);
   for (auto _ : state) {
-    crowd.engine->time().deltaTime = 1.0f / 60.0f;
-    crowd.system->lateUpdate(*crowd.engine);
+    crowd.engine->clocks().frameTime = 1.0f / 60.0f;
+    crowd.system->frameEnd(*crowd.engine);
   }
   state.counters["players"] = double(crowd.system->playerCount());
 }

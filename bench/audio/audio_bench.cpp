@@ -27,13 +27,13 @@ void framesWithSources(benchmark::State& state, AudioBackendKind kind) {
   Engine engine{{.headless = true, .fixedFrameTime = 1.0f / 60.0f}};
   auto* audio =
       engine.addModule<AudioSystem>(makeAudioBackend(kind), AudioSettings{.maxVoices = 2 * count + 8});
-  GameObject* ears = engine.scene().createObject("Ears");
-  ears->addComponent<AudioListener>();
+  SceneObject* ears = engine.scene().createObject("Ears");
+  ears->add<AudioListener>();
   auto loop = tone(1.0f);
   auto shot = tone(0.3f);
   std::vector<AudioSource*> sources;
   for (int i = 0; i < count; ++i) {
-    auto* s = engine.scene().createObject("S" + std::to_string(i))->addComponent<AudioSource>();
+    auto* s = engine.scene().createObject("S" + std::to_string(i))->add<AudioSource>();
     s->playOnAwake = false;
     s->clip = loop;
     s->loop = true;
@@ -44,10 +44,10 @@ void framesWithSources(benchmark::State& state, AudioBackendKind kind) {
   int64_t frame = 0;
   for (auto _ : state) {
     ++frame;
-    ears->transform().setEulerAngles({0, float(frame % 360), 0});
+    ears->transform().setEuler({0, float(frame % 360), 0});
     for (int i = 0; i < count; ++i) {
       AudioSource* s = sources[size_t(i)];
-      s->gameObject()->transform().setPosition({float(i), 0, float(frame % 100) * 0.1f});
+      s->object()->transform().setPosition({float(i), 0, float(frame % 100) * 0.1f});
       s->pitch = 0.5f + 0.5f * float((frame + i) % 2);
       if ((frame + i) % 30 == 0) s->playOneShot(shot);
     }

@@ -17,7 +17,7 @@ namespace {
 struct Street {
   Engine engine{{.headless = true, .fixedFrameTime = 0.02f}};
   PhysicsWorld* world;
-  GameObject* bullet;
+  SceneObject* bullet;
   Street() {
     setLogToStderr(false);
     registerPhysicsTypes();
@@ -25,20 +25,20 @@ struct Street {
     game::registerTargetTypes();
     world = engine.addModule<PhysicsWorld>();
     for (int i = 0; i < 200; ++i) {
-      GameObject* b = engine.scene().createObject("Block");
+      SceneObject* b = engine.scene().createObject("Block");
       b->transform().setPosition(Vec3(i % 2 ? 12.0f : -12.0f, 5, float(i / 2) * 12.0f));
-      b->addComponent<BoxCollider>()->size = Vec3(8, 10, 10);
+      b->add<BoxCollider>()->size = Vec3(8, 10, 10);
     }
     bullet = engine.scene().createObjectInactive("Bullet");
-    bullet->addComponent<game::AS_Bullet>();
+    bullet->add<game::AS_Bullet>();
     bullet->setActiveWhileBuilding(true);
     engine.scene().holdAsTemplate(bullet);
     engine.frame();
   }
   game::AS_Bullet* fire(bool gravity) {
-    bullet->getComponent<Rigidbody>()->useGravity = gravity;
-    GameObject* b = engine.scene().instantiate(bullet, Vec3(0, 2, 0), Quat(1, 0, 0, 0));
-    return b->getComponent<game::AS_Bullet>();
+    bullet->get<RigidBody>()->hasGravity = gravity;
+    SceneObject* b = engine.scene().spawn(bullet, Vec3(0, 2, 0), Quat(1, 0, 0, 0));
+    return b->get<game::AS_Bullet>();
   }
 };
 
@@ -48,7 +48,7 @@ void BM_LaunchWithGravityPrediction(benchmark::State& state) {
     game::AS_Bullet* b = s.fire(true);
     b->onStart();  // the launch: first strike ray, then the 2000-segment prediction
     benchmark::DoNotOptimize(b->targetLocked);
-    s.engine.scene().destroyImmediate(b->gameObject());
+    s.engine.scene().removeNow(b->object());
   }
 }
 BENCHMARK(BM_LaunchWithGravityPrediction)->Unit(benchmark::kMicrosecond);
@@ -58,7 +58,7 @@ void BM_PhysicsStepWithBulletsInFlight(benchmark::State& state) {
   for (int i = 0; i < state.range(0); ++i) s.fire(false)->LifeTime = 1e6f;
   s.engine.frame();
   for (auto _ : state) {
-    for (auto* b : s.engine.scene().findObjectsOfType<game::AS_Bullet>()) {
+    for (auto* b : s.engine.scene().all<game::AS_Bullet>()) {
       // Keep them in the street: back to the start when they leave it.
       if (b->transform().position().z > 1000) b->transform().setPosition(Vec3(0, 2, 0));
     }

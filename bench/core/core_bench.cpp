@@ -19,23 +19,23 @@ class Empty1 : public Component {
     Component::describe(d);
     d.field("speed", speed);
   }
-  void onUpdate() override {}
-  void onFixedUpdate() override {}
+  void onFrame() override {}
+  void onPhysicsStep() override {}
 };
 class Empty2 : public Component {
   QV_COMPONENT(Empty2)
  public:
-  void onUpdate() override {}
+  void onFrame() override {}
 };
 class Empty3 : public Component {
   QV_COMPONENT(Empty3)
  public:
-  Ref<GameObject> other;
+  Ref<SceneObject> other;
   void describe(Describer& d) override {
     Component::describe(d);
     d.field("other", other);
   }
-  void onUpdate() override {}
+  void onFrame() override {}
 };
 void registerTypes() {
   TypeRegistry::instance().add<Empty1>();
@@ -49,10 +49,10 @@ static void BM_FrameDispatch2000Objects(benchmark::State& state) {
   registerTypes();
   Engine engine({.headless = true, .fixedFrameTime = 0.02f});
   for (int i = 0; i < 2000; ++i) {
-    GameObject* o = engine.scene().createObject("o" + std::to_string(i));
-    o->addComponent<Empty1>();
-    o->addComponent<Empty2>();
-    o->addComponent<Empty3>();
+    SceneObject* o = engine.scene().createObject("o" + std::to_string(i));
+    o->add<Empty1>();
+    o->add<Empty2>();
+    o->add<Empty3>();
   }
   engine.frame();
   for (auto _ : state) engine.frame();

@@ -18,11 +18,11 @@ static void BM_InputFrame(benchmark::State& state) {
   auto* input = engine.addModule<InputSystem>();
   const int controls = int(state.range(0));
   for (int i = 0; i < controls; ++i) {
-    GameObject* go = engine.scene().createObject("Control" + std::to_string(i));
-    auto* b = go->addComponent<TouchButton>();
+    SceneObject* go = engine.scene().createObject("Control" + std::to_string(i));
+    auto* b = go->add<TouchButton>();
     b->Area = Vec4(float(i % 8) * 220.0f + 40.0f, float(i / 8) * 220.0f + 40.0f, 200, 200);
   }
-  auto* pad = engine.scene().createObject("MouseLook")->addComponent<TouchPad>();
+  auto* pad = engine.scene().createObject("MouseLook")->add<TouchPad>();
   pad->Area = Vec4(0, 0, 960, 1080);
   input->inject(InputEvent::fingerDown(0, {300, 500}));
   int64_t n = 0;
@@ -36,7 +36,7 @@ static void BM_InputFrame(benchmark::State& state) {
     if (n % 30 == 15) input->inject(InputEvent::keyUp(Key::W));
     input->beginFrame(engine);
     lookDrag += TouchControls::axis("MouseLook", "Horizontal");
-    benchmark::DoNotOptimize(input->getAxis("Vertical"));
+    benchmark::DoNotOptimize(input->axis("Vertical"));
     benchmark::DoNotOptimize(TouchControls::buttonUp("Control0"));
     ++n;
   }

@@ -42,7 +42,7 @@ struct City {
 struct Walkers {
   Engine engine{{.headless = true, .fixedFrameTime = 1.0f / 60.0f}};
   NavWorld* nav = nullptr;
-  std::vector<NavMeshAgent*> agents;
+  std::vector<NavAgent*> agents;
   std::mt19937 rng{99};
 
   explicit Walkers(int count) {
@@ -51,17 +51,17 @@ struct Walkers {
     City city;
     if (!nav->build(city.verts, city.tris)) std::abort();
     for (int i = 0; i < count; ++i) {
-      GameObject* o = engine.scene().createObject("walker");
+      SceneObject* o = engine.scene().createObject("walker");
       o->transform().setPosition(City::street(rng));
-      auto* a = o->addComponent<NavMeshAgent>();
+      auto* a = o->add<NavAgent>();
       a->setDestination(City::street(rng));
       agents.push_back(a);
     }
-    engine.time().deltaTime = 1.0f / 60.0f;
+    engine.clocks().frameTime = 1.0f / 60.0f;
     for (int i = 0; i < 120; ++i) step();  // paths found, walkers spread out
   }
   void step() {
-    for (NavMeshAgent* a : agents)
+    for (NavAgent* a : agents)
       if (!a->hasPath() && !a->pathPending()) a->setDestination(City::street(rng));
     nav->update(engine);
   }

@@ -25,11 +25,11 @@ struct City {
       // A 45 x 45 grid of lots, 27 units apart, each with one box of random footprint and height.
       int gx = i % 45, gz = i / 45;
       float w = 4 + 16 * u(rng), d = 4 + 16 * u(rng), h = 2 + 58 * u(rng);
-      GameObject* go = engine.scene().createObject("lot");
+      SceneObject* go = engine.scene().createObject("lot");
       go->transform().setPosition(Vec3(gx * 27.0f - 600.0f, h * 0.5f, gz * 27.0f - 600.0f));
-      go->transform().setEulerAngles(Vec3(0, 90 * u(rng), 0));
+      go->transform().setEuler(Vec3(0, 90 * u(rng), 0));
       go->setLayer(i % 7 == 0 ? 4 : 0);
-      go->addComponent<BoxCollider>()->size = Vec3(w, h, d);
+      go->add<BoxCollider>()->size = Vec3(w, h, d);
     }
     for (int i = 0; i < 10000; ++i) {
       float yaw = 6.2831853f * u(rng), pitch = -0.2f + 0.3f * u(rng);
@@ -76,9 +76,9 @@ void BM_RaycastNearestCity(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     for (size_t i = 0; i < city.origins.size(); ++i) {
-      RaycastHit hit;
+      RayHit hit;
       benchmark::DoNotOptimize(
-          city.world->raycast(city.origins[i], city.directions[i], 500.0f, kDefaultRaycastLayers, &hit));
+          city.world->raycast(city.origins[i], city.directions[i], 500.0f, kDefaultRayMask, &hit));
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
@@ -91,15 +91,15 @@ void BM_StepCityWithBodies(benchmark::State& state) {
   setLogToStderr(false);
   City city;
   for (int i = 0; i < 100; ++i) {
-    GameObject* go = city.engine.scene().createObject("case");
+    SceneObject* go = city.engine.scene().createObject("case");
     go->transform().setPosition(Vec3(float(i % 10) * 3.0f - 600.0f + 13.5f, 70.0f + float(i / 10), -586.5f));
-    go->addComponent<SphereCollider>()->radius = 0.05f;
-    go->addComponent<Rigidbody>()->collisionDetection = CollisionDetection::Continuous;
+    go->add<SphereCollider>()->radius = 0.05f;
+    go->add<RigidBody>()->collisionDetection = CollisionDetection::Continuous;
   }
   for (int i = 0; i < 20; ++i) {
-    GameObject* go = city.engine.scene().createObject("watch");
+    SceneObject* go = city.engine.scene().createObject("watch");
     go->transform().setPosition(Vec3(float(i) * 27.0f - 600.0f, 5.0f, -600.0f));
-    auto* b = go->addComponent<BoxCollider>();
+    auto* b = go->add<BoxCollider>();
     b->size = Vec3(10.0f);
     b->isTrigger = true;
   }

@@ -28,9 +28,9 @@ struct StoreFile {
 
 void fill(qv::PreferenceStore& s) {
   // About as many keys as a long-played install holds.
-  for (int i = 2; i <= 20; ++i) s.setInt("Level" + std::to_string(i), 1);
-  s.setInt("cash", 12345);
-  s.setFloat("statictimer", 60.0f);
+  for (int i = 2; i <= 20; ++i) s.writeInt("Level" + std::to_string(i), 1);
+  s.writeInt("cash", 12345);
+  s.writeFloat("statictimer", 60.0f);
   s.setText("timeHr", "12/23/2026 7:15:00 AM");
 }
 
@@ -41,7 +41,7 @@ void BM_SqliteWriteFloat(benchmark::State& state) {
   float t = 60.0f;
   for (auto _ : state) {
     t -= 0.016f;
-    benchmark::DoNotOptimize(s.setFloat("statictimer", t));
+    benchmark::DoNotOptimize(s.writeFloat("statictimer", t));
   }
 }
 BENCHMARK(BM_SqliteWriteFloat)->Unit(benchmark::kMicrosecond);
@@ -50,7 +50,7 @@ void BM_SqliteReadInt(benchmark::State& state) {
   StoreFile f;
   qv::SqliteStore s(f.path());
   fill(s);
-  for (auto _ : state) benchmark::DoNotOptimize(s.getInt("cash"));
+  for (auto _ : state) benchmark::DoNotOptimize(s.readInt("cash"));
 }
 BENCHMARK(BM_SqliteReadInt)->Unit(benchmark::kMicrosecond);
 
@@ -65,7 +65,7 @@ BENCHMARK(BM_SqliteAddInt)->Unit(benchmark::kMicrosecond);
 void BM_MemoryReadInt(benchmark::State& state) {
   qv::MemoryStore s;
   fill(s);
-  for (auto _ : state) benchmark::DoNotOptimize(s.getInt("cash"));
+  for (auto _ : state) benchmark::DoNotOptimize(s.readInt("cash"));
 }
 BENCHMARK(BM_MemoryReadInt)->Unit(benchmark::kMicrosecond);
 

@@ -30,22 +30,22 @@ struct Hud {
     ui = engine->addModule<UISystem>();
     ui->setScreenSize(width, height);
     Scene& s = engine->scene();
-    Canvas* canvas = s.createObject("HUD")->addComponent<Canvas>();
+    Canvas* canvas = s.createObject("HUD")->add<Canvas>();
     canvas->matchWidthOrHeight = 0.5f;
     auto tex = std::make_shared<Texture>(64, 64);
     auto add = [&](Component* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-      GameObject* go = s.createObject(name, &parent->transform());
-      UIRect* r = go->addComponent<UIRect>();
-      r->anchorMin = r->anchorMax = r->pivot = anchor;
-      r->anchoredPosition = pos;
-      r->sizeDelta = size;
+      SceneObject* go = s.createObject(name, &parent->transform());
+      UIRect* r = go->add<UIRect>();
+      r->anchorFrom = r->anchorTo = r->pivot = anchor;
+      r->anchorOffset = pos;
+      r->sizeAdjust = size;
       ++widgets;
       return go;
     };
     // 16 panels and bars, 4 of them filled (health, zoom, two radial timers).
     for (int i = 0; i < 16; ++i) {
-      Image* img = add(canvas, "Panel", {float(i % 4) / 3, float(i / 4) / 3}, {0, 0}, {220, 90})
-                       ->addComponent<Image>();
+      Image* img =
+          add(canvas, "Panel", {float(i % 4) / 3, float(i / 4) / 3}, {0, 0}, {220, 90})->add<Image>();
       img->sprite = tex;
       if (i < 4) {
         img->imageType = ImageType::Filled;
@@ -67,8 +67,7 @@ struct Hud {
                             "max survived time 95 sec",
                             "Touch the screen anywhere to fire"};
     for (int i = 0; i < 12; ++i) {
-      Text* t =
-          add(canvas, "Label", {float(i % 4) / 3, float(i / 4) / 2}, {0, 0}, {260, 60})->addComponent<Text>();
+      Text* t = add(canvas, "Label", {float(i % 4) / 3, float(i / 4) / 2}, {0, 0}, {260, 60})->add<Text>();
       t->fontSize = 28 + (i % 3) * 4;
       t->alignment = TextAnchor(i % 9);
       t->text = labels[i];
@@ -77,11 +76,10 @@ struct Hud {
     // 8 buttons with a caption each (the caption is a child label).
     const char* captions[] = {"Restart", "Main Menu", "Next", "Resume", "Fire", "Shop", "Play", "Back"};
     for (int i = 0; i < 6; ++i) {
-      GameObject* b = add(canvas, "Button", {float(i) / 5, 1}, {0, -20}, {200, 80});
-      b->addComponent<Image>()->sprite = tex;
-      b->addComponent<Button>();
-      Text* caption =
-          add(b->getComponent<UIRect>(), "Caption", {0.5f, 0.5f}, {0, 0}, {200, 80})->addComponent<Text>();
+      SceneObject* b = add(canvas, "Button", {float(i) / 5, 1}, {0, -20}, {200, 80});
+      b->add<Image>()->sprite = tex;
+      b->add<Button>();
+      Text* caption = add(b->get<UIRect>(), "Caption", {0.5f, 0.5f}, {0, 0}, {200, 80})->add<Text>();
       caption->text = captions[i];
       caption->alignment = TextAnchor::MiddleCenter;
       caption->fontSize = 30;
@@ -104,7 +102,7 @@ void BM_HudStatic(benchmark::State& state) {
     benchmark::DoNotOptimize(hud.ui->draw2d().vertices().data());
   }
   size_t glyphs = 0;
-  for (Text* t : hud.engine->scene().findObjectsOfType<Text>()) glyphs += t->layout().glyphs.size();
+  for (Text* t : hud.engine->scene().all<Text>()) glyphs += t->layout().glyphs.size();
   state.counters["widgets"] = double(hud.widgets);
   state.counters["glyphs"] = double(glyphs);
   state.counters["batches"] = double(hud.ui->draw2d().batches().size());

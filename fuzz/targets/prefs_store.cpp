@@ -25,11 +25,11 @@ int prefsStore(const uint8_t* data, size_t size) {
     SqliteStore store(path);
     for (const char* key : {"Coins", "Sound", "LastReward", "", "key"}) {
       (void)store.read(key);
-      (void)store.getInt(key);
-      (void)store.getFloat(key);
+      (void)store.readInt(key);
+      (void)store.readFloat(key);
       (void)store.getText(key);
     }
-    if (store.setInt("Coins", 25) && store.getInt("Coins") != 25)
+    if (store.writeInt("Coins", 25) && store.readInt("Coins") != 25)
       fail("prefs_store", "a committed int write reads back differently");
     if (store.setText("LastReward", "12/23/2026 7:15:00 AM") &&
         store.getText("LastReward") != "12/23/2026 7:15:00 AM")

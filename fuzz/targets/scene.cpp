@@ -39,10 +39,10 @@ int templateFile(const uint8_t* data, size_t size) {
   const std::string path = scratchFile(data, size, "template.json");
   app::Game game(headlessGame());
   try {
-    GameObject* t = loadTemplate(game.engine(), path);
+    SceneObject* t = loadTemplate(game.engine(), path);
     if (!t) fail("template", "loadTemplate returned no object and no error");
     // A template is only ever used through its copies.
-    game.engine().scene().instantiate(t);
+    game.engine().scene().spawn(t);
   } catch (const SceneLoadError& e) {
     expectMessage("template", e.what(), "loadTemplate");
   }

@@ -105,16 +105,17 @@ int runGame(const app::Options& opt) {
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
       engine.frame(dt);
-      int fps = engine.time().targetFrameRate;
+      int fps = engine.clocks().targetFrameRate;
       if (fps > 0) {
-        auto next = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto next =
+            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
         std::this_thread::sleep_until(next);
       }
     }
     // F11, or Alt+Enter, toggles fullscreen on desktop.
     if (render && render->window() &&
-        (input->getKeyDown(Key::F11) ||
-         (input->getKeyDown(Key::Return) && (input->getKey(Key::LeftAlt) || input->getKey(Key::RightAlt)))))
+        (input->keyPressed(Key::F11) ||
+         (input->keyPressed(Key::Return) && (input->keyHeld(Key::LeftAlt) || input->keyHeld(Key::RightAlt)))))
       render->window()->toggleFullscreen();
     if (opt.frames && frame >= *opt.frames) break;
   }

@@ -12,7 +12,7 @@ using namespace qv;
 
 namespace {
 struct NoRefs : ReadContext {
-  GameObject* resolveObject(const Json&) override { return nullptr; }
+  SceneObject* resolveObject(const Json&) override { return nullptr; }
   void defer(std::function<void()> fn) override { fn(); }
 };
 }  // namespace
@@ -34,11 +34,12 @@ TEST(TextureData, UpdateClipsToTheImageAndKeepsRowsTopFirst) {
 TEST(TextureFile, AnEmptyFirstImageChunkStillDecodes) {
   // A 1x1 grey PNG whose pixels follow an IDAT chunk of length 0 (the decoder skips chunk CRCs).
   const unsigned char png[] = {
-      0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',                          // signature
-      0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0, 0, 0,  // 1x1, grey 8-bit
-      0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0,                            // empty
-      0, 0, 0, 10, 'I', 'D', 'A', 'T', 0x78, 0x9c, 0x63, 0x68, 0, 0, 0, 0x82, 0, 0x81, 0, 0, 0, 0,
-      0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0};
+      0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',  // signature
+      0,    0,   0,   13,  'I',  'H',  'D',  'R',  0,    0,    0,    1,    0,   0, 0, 1,    8,
+      0,    0,   0,   0,   0,    0,    0,    0,                          // 1x1, grey 8-bit
+      0,    0,   0,   0,   'I',  'D',  'A',  'T',  0,    0,    0,    0,  // empty
+      0,    0,   0,   10,  'I',  'D',  'A',  'T',  0x78, 0x9c, 0x63, 0x68, 0,   0, 0, 0x82, 0,
+      0x81, 0,   0,   0,   0,    0,    0,    0,    0,    'I',  'E',  'N',  'D', 0, 0, 0,    0};
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "qv_empty_idat.png";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
   std::string error;
@@ -89,7 +90,8 @@ TEST(TextureFile, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
   std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x13, 0x10};
   jpeg.insert(jpeg.end(), 16, 0xFF);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "qv_big_huffman.jpg";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
   std::string error;
   EXPECT_FALSE(Texture::load(file.string(), &error));
   std::filesystem::remove(file);
@@ -142,7 +144,7 @@ TEST(MeshField, NamesRoundTrip) {
   FieldCodec<MeshRef>::read("builtin:capsule", m, ctx);
   ASSERT_TRUE(m);
   struct NoOut : WriteContext {
-    Json encodeObject(const GameObject*) override { return nullptr; }
+    Json encodeObject(const SceneObject*) override { return nullptr; }
   } out;
   EXPECT_EQ(FieldCodec<MeshRef>::write(m, out), "builtin:capsule");
   EXPECT_THROW(FieldCodec<MeshRef>::read("builtin:teapot", m, ctx), FieldError);

@@ -75,13 +75,13 @@ TEST(CameraLookup, MainAllAndDrawOrder) {
   b->depth = -1;
   c->depth = 5;
   EXPECT_EQ(Camera::main(), nullptr);
-  c->gameObject()->setTag("MainCamera");
-  b->gameObject()->setTag("MainCamera");
+  c->object()->setTag("MainCamera");
+  b->object()->setTag("MainCamera");
   b->setEnabled(false);
   EXPECT_EQ(Camera::main(), c) << "the first enabled camera tagged MainCamera";
   EXPECT_EQ(Camera::allCameras().size(), 3u) << "disabled cameras on active objects count";
   EXPECT_EQ(Camera::drawOrder(), (std::vector<Camera*>{a, c})) << "equal depths keep scene order";
-  a->gameObject()->setActive(false);
+  a->object()->setActive(false);
   EXPECT_EQ(Camera::allCameras().size(), 2u);
 }
 
@@ -93,7 +93,7 @@ TEST(HeadlessRender, CountsCulledAndBatchedDrawsWithoutGl) {
   auto blue = Material::ofColor({0, 0, 1, 1});
   for (int i = 0; i < 10; ++i) s.box({float(i) - 5, 0, 20}, Color::red())->material = i % 2 ? red : blue;
   s.box({0, 0, -20}, Color::red());  // behind the camera
-  s.box({0, 0, 30}, Color::red(), false, 7)->gameObject()->setActive(false);
+  s.box({0, 0, 30}, Color::red(), false, 7)->object()->setActive(false);
   s.engine->frame();
   const RenderStats& st = s.render->stats();
   EXPECT_EQ(st.cameras, 1);

@@ -6,7 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
-#include "platform/render/render_settings.h"
+#include "platform/render/look_settings.h"
 #include "platform/render/renderer.h"
 
 namespace qv::test {
@@ -24,7 +24,7 @@ inline Camera* buildCity(Scene& scene, int count, float spacing = 9.0f) {
   MaterialRef mats[6];
   for (int i = 0; i < 6; ++i) mats[i] = Material::ofColor(palette[i]);
 
-  auto* settings = scene.createObject("RenderSettings")->addComponent<RenderSettings>();
+  auto* settings = scene.createObject("LookSettings")->add<LookSettings>();
   settings->look.fog = true;
   settings->look.fogMode = FogMode::ExponentialSquared;
   settings->look.fogDensity = 0.006f;
@@ -34,9 +34,9 @@ inline Camera* buildCity(Scene& scene, int count, float spacing = 9.0f) {
   settings->look.ambientColor = {0.42f, 0.45f, 0.52f, 1};
   settings->look.shadowDistance = 90.0f;
 
-  GameObject* sunObj = scene.createObject("Sun");
-  sunObj->transform().setEulerAngles({28, -50, 0});  // low in the sky: long shadows
-  auto* sun = sunObj->addComponent<Light>();
+  SceneObject* sunObj = scene.createObject("Sun");
+  sunObj->transform().setEuler({28, -50, 0});  // low in the sky: long shadows
+  auto* sun = sunObj->add<Light>();
   sun->color = {1.0f, 0.95f, 0.85f, 1};
   sun->intensity = 0.9f;
   sun->shadowStrength = 0.75f;
@@ -44,29 +44,29 @@ inline Camera* buildCity(Scene& scene, int count, float spacing = 9.0f) {
   int side = 1;
   while (side * side < count) ++side;
   float half = float(side) * spacing * 0.5f;
-  GameObject* ground = scene.createObject("Ground");
+  SceneObject* ground = scene.createObject("Ground");
   ground->transform().setPosition({0, -0.5f, half - 10.0f});
   ground->transform().setLocalScale({side * spacing + 400.0f, 1.0f, side * spacing + 400.0f});
-  auto* gr = ground->addComponent<MeshRenderer>();
+  auto* gr = ground->add<MeshRenderer>();
   gr->mesh = Mesh::builtin("box");
   gr->material = Material::ofColor({0.36f, 0.37f, 0.36f});
 
   for (int i = 0; i < count; ++i) {
     int gx = i % side, gz = i / side;
     float w = 3.0f + rnd() * 4.5f, d = 3.0f + rnd() * 4.5f, h = 2.0f + rnd() * rnd() * 28.0f;
-    GameObject* b = scene.createObject("Building");
+    SceneObject* b = scene.createObject("Building");
     b->transform().setPosition({float(gx) * spacing - half, h * 0.5f, float(gz) * spacing});
     b->transform().setLocalScale({w, h, d});
-    auto* r = b->addComponent<MeshRenderer>();
+    auto* r = b->add<MeshRenderer>();
     r->mesh = Mesh::builtin("box");
     r->material = mats[int(rnd() * 6) % 6];
   }
 
-  GameObject* camObj = scene.createObject("ViewCamera");
+  SceneObject* camObj = scene.createObject("ViewCamera");
   camObj->setTag("MainCamera");
   camObj->transform().setPosition({-half * 0.35f, 28.0f, -30.0f});
-  camObj->transform().setEulerAngles({22, 18, 0});
-  auto* cam = camObj->addComponent<Camera>();
+  camObj->transform().setEuler({22, 18, 0});
+  auto* cam = camObj->add<Camera>();
   cam->farClipPlane = 600.0f;
   return cam;
 }

@@ -10,7 +10,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/capture.h"
 #include "platform/render/light.h"
-#include "platform/render/render_settings.h"
+#include "platform/render/look_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 
@@ -34,25 +34,25 @@ struct RenderScene {
   Scene& scene() { return engine->scene(); }
 
   Camera* camera(const Vec3& pos = Vec3(0.0f), const Vec3& euler = Vec3(0.0f), const char* name = "Cam") {
-    GameObject* o = scene().createObject(name);
+    SceneObject* o = scene().createObject(name);
     o->transform().setPosition(pos);
-    o->transform().setEulerAngles(euler);
-    return o->addComponent<Camera>();
+    o->transform().setEuler(euler);
+    return o->add<Camera>();
   }
   MeshRenderer* box(const Vec3& pos, const Color& c, bool lit = false, int layer = 0,
                     Vec3 scale = Vec3(1.0f)) {
-    GameObject* o = scene().createObject("Box");
+    SceneObject* o = scene().createObject("Box");
     o->setLayer(layer);
     o->transform().setPosition(pos);
     o->transform().setLocalScale(scale);
-    auto* r = o->addComponent<MeshRenderer>();
+    auto* r = o->add<MeshRenderer>();
     r->mesh = Mesh::builtin("box");
     r->material = Material::ofColor(c, lit);
     return r;
   }
   /// Sky of one colour, so a pixel of sky has a known value.
-  RenderSettings* flatSky(const Color& c) {
-    auto* s = scene().createObject("Settings")->addComponent<RenderSettings>();
+  LookSettings* flatSky(const Color& c) {
+    auto* s = scene().createObject("Settings")->add<LookSettings>();
     s->look.skyZenithColor = s->look.skyHorizonColor = s->look.skyGroundColor = c;
     return s;
   }

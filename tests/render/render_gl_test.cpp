@@ -40,8 +40,8 @@ TEST(RenderFrame, LitCubeFacingTheSunIsRedAndShaded) {
   s.flatSky(kSky);
   s.camera();
   s.box({0, 0, 5}, kRed, /*lit=*/true);
-  auto* sun = s.scene().createObject("Sun")->addComponent<Light>();
-  sun->transform().setEulerAngles({20, 30, 0});  // shining forward and down onto the front face
+  auto* sun = s.scene().createObject("Sun")->add<Light>();
+  sun->transform().setEuler({20, 30, 0});  // shining forward and down onto the front face
   Color c = s.frame().pixel(kW / 2, kH / 2);
   EXPECT_GT(c.r, 0.5f);
   EXPECT_LT(c.g, 0.15f);
@@ -61,7 +61,7 @@ TEST(RenderFrame, CamerasDrawByDepth) {
     view->cullingMask = 1 << 0;
     Camera* overlay = s.camera({0, 0, 0}, {0, 0, 0}, "Weapon");
     overlay->cullingMask = 1 << 8;
-    overlay->clearFlags = CameraClearFlags::Depth;
+    overlay->clearMode = CameraClear::DepthOnly;
     overlay->depth = c.overlayDepth;
     s.box({0, 0, 5}, kBlue, false, 0, Vec3(4.0f));   // big, behind
     s.box({0, 0, 2}, kGreen, false, 8, Vec3(0.3f));  // small, in front, weapon layer
@@ -111,7 +111,7 @@ TEST(RenderFrame, DisabledCameraAndRendererDrawNothing) {
   RenderScene s(kW, kH);
   s.flatSky(kSky);
   Camera* back = s.camera();
-  back->clearFlags = CameraClearFlags::SolidColor;
+  back->clearMode = CameraClear::Color;
   back->backgroundColor = kGreen;
   Camera* cam = s.camera();
   cam->depth = 1;
@@ -129,8 +129,8 @@ TEST(RenderFrame, SunShadowDarkensTheGroundUnderABox) {
   auto* ground = s.box({0, -0.5f, 0}, Color{0.8f, 0.8f, 0.8f}, true, 0, Vec3(40, 1, 40));
   (void)ground;
   s.box({0, 2.0f, 0}, kRed, true, 0, Vec3(1.5f, 0.2f, 1.5f));  // a floating slab
-  auto* sun = s.scene().createObject("Sun")->addComponent<Light>();
-  sun->transform().setEulerAngles({90, 0, 0});  // straight down
+  auto* sun = s.scene().createObject("Sun")->add<Light>();
+  sun->transform().setEuler({90, 0, 0});  // straight down
   sun->shadowStrength = 1.0f;
   Camera* cam = Camera::allCameras().front();
   RgbImage img = s.frame();
@@ -155,9 +155,9 @@ TEST(RenderFrame, ParticleBurstShowsInFrontOfTheCamera) {
   RenderScene s(kW, kH);
   s.flatSky(Color::black());
   s.camera();
-  GameObject* fx = s.scene().createObject("Flash");
+  SceneObject* fx = s.scene().createObject("Flash");
   fx->transform().setPosition({0, 0, 3});
-  auto* p = fx->addComponent<ParticleEffect>();  // bursts on enable
+  auto* p = fx->add<ParticleEffect>();  // bursts on enable
   p->speed = 0;
   p->startSize = p->endSize = 1.0f;
   p->startColor = p->endColor = Color{1, 0.8f, 0.2f, 1};
@@ -263,10 +263,10 @@ TEST(RenderFrame, SpotLightLightsItsConeWhileEnabled) {
   s.flatSky(kSky)->look.ambientColor = {0.1f, 0.1f, 0.1f, 1};
   Camera* cam = s.camera({0, 8, 0}, {90, 0, 0});  // straight down at the origin
   s.box({0, -0.5f, 0}, Color{0.8f, 0.8f, 0.8f}, true, 0, Vec3(40, 1, 40));
-  GameObject* lamp = s.scene().createObject("Lamp");
+  SceneObject* lamp = s.scene().createObject("Lamp");
   lamp->transform().setPosition({0, 5, 0});
-  lamp->transform().setEulerAngles({90, 0, 0});  // pointing down
-  auto* spot = lamp->addComponent<Light>();
+  lamp->transform().setEuler({90, 0, 0});  // pointing down
+  auto* spot = lamp->add<Light>();
   spot->type = LightType::Spot;
   spot->range = 12;
   spot->spotAngle = 40;  // a cone of radius about 1.8 on the ground

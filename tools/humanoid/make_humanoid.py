@@ -5,7 +5,7 @@ template with its hit receivers and damage manager, and three posed dead bodies.
     python3 tools/humanoid/make_humanoid.py      (from the repository root)
 
 Writes assets/models/humanoid/*.mesh.json, assets/anim/humanoid_{walk,idle,fall_*}.json and
-assets/prefabs/{target_humanoid,dead_body_0,dead_body_1,dead_body_2}.json. Units are metres;
+assets/templates/{target_humanoid,dead_body_0,dead_body_1,dead_body_2}.json. Units are metres;
 the model stands on its origin facing +z, about 1.8 tall.
 """
 import json
@@ -191,8 +191,8 @@ for idx, (name, end_pos, end_rot) in FALLS.items():
 # ---- Templates -------------------------------------------------------------------------------
 
 
-def write_prefab(name, root):
-    path = os.path.join(ASSETS, "prefabs", name + ".json")
+def write_template(name, root):
+    path = os.path.join(ASSETS, "templates", name + ".json")
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
         json.dump({"root": root}, f, indent=1)
@@ -203,34 +203,34 @@ receivers = {
     "Spine": [
         {"type": "CapsuleCollider", "center": [0, 0.18, 0], "radius": 0.24, "height": 1.05},
         {"type": "Hit_Body", "RootObject": ".", "Suffix": 2, "DamageMult": 3,
-         "ParticleHit": "prefab:prefabs/bullet_blood.json", "ParticleLifeTime": 2,
+         "ParticleHit": "template:templates/bullet_blood.json", "ParticleLifeTime": 2,
          "DecayFX": None, "Sounds": ["sounds/impact_flesh.wav"]},
     ],
     "Head": [
         {"type": "SphereCollider", "center": [0, 0.13, 0], "radius": 0.14},
         {"type": "Hit_Head", "RootObject": ".", "Suffix": 0, "DamageMult": 3,
-         "ParticleHit": "prefab:prefabs/bullet_blood.json", "ParticleLifeTime": 2,
+         "ParticleHit": "template:templates/bullet_blood.json", "ParticleLifeTime": 2,
          "Sounds": ["sounds/impact_flesh.wav"]},
     ],
 }
 
-write_prefab("target_humanoid", {
+write_template("target_humanoid", {
     "name": "Target",
     "tag": "Enemy",
     "components": [
         {"type": "DamageManager", "hp": 100,
-         "deadbody": ["prefab:prefabs/dead_body_%d.json" % i for i in range(3)]},
-        {"type": "Animation", "clip": WALK, "clips": [WALK, IDLE], "playAutomatically": True,
+         "deadbody": ["template:templates/dead_body_%d.json" % i for i in range(3)]},
+        {"type": "AnimationPlayer", "clip": WALK, "clips": [WALK, IDLE], "playAutomatically": True,
          "cullingType": "AlwaysAnimate"},
     ],
     "children": [bone_object(SKELETON, receivers)],
 })
 
 for idx in range(3):
-    write_prefab("dead_body_%d" % idx, {
+    write_template("dead_body_%d" % idx, {
         "name": "DeadBody",
         "components": [
-            {"type": "Animation", "clip": FALL_CLIPS[idx], "clips": [FALL_CLIPS[idx]],
+            {"type": "AnimationPlayer", "clip": FALL_CLIPS[idx], "clips": [FALL_CLIPS[idx]],
              "playAutomatically": True, "cullingType": "AlwaysAnimate"},
         ],
         "children": [bone_object(SKELETON, {})],

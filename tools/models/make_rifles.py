@@ -7,11 +7,11 @@ ejected case with its landing sparks, per-rifle bullets, and the rig template.
 Writes
   assets/models/rifles/<rifle>_{stock,body,barrel,scope,bolt,magazine}.mesh.json
   assets/models/rifles/case.mesh.json
-  assets/prefabs/rifle_<rifle>.json         a rifle: Gun, animation player, sound source, parts
-  assets/prefabs/rifle_bullet_<rifle>.json  a variant of the shared bullet (prefabs/bullet.json)
+  assets/templates/rifle_<rifle>.json         a rifle: Gun, animation player, sound source, parts
+  assets/templates/rifle_bullet_<rifle>.json  a variant of the shared bullet (templates/bullet.json)
                                             with the rifle's damage
-  assets/prefabs/shell.json, shell_spark.json
-  assets/prefabs/player_rig.json            view and weapon cameras, holder, mappings, HUD slider
+  assets/templates/shell.json, shell_spark.json
+  assets/templates/player_rig.json            view and weapon cameras, holder, mappings, HUD slider
 
 The poses come from tools/anim/make_rifle_clips.py and the artwork from
 tools/textures/make_textures.py; run those too after changing rifle_catalog.py.
@@ -224,7 +224,7 @@ def write_json(rel, doc):
 
 
 def bullet_for(r):
-    return "prefab:prefabs/rifle_bullet_%s.json" % r["id"]
+    return "template:templates/rifle_bullet_%s.json" % r["id"]
 
 
 def rifle_template(r):
@@ -235,7 +235,7 @@ def rifle_template(r):
                                    ("bolt", bolt_solids(r)), ("magazine", magazine_solids(r))]}
     L = S.WEAPON_LAYER
     gun = {"type": "Gun", "Bullets": bullet_for(r), "LifeTimeBullet": 5,
-           "Shell": "prefab:prefabs/shell.json", "ShellSpawn": "ShellSpawn",
+           "Shell": "template:templates/shell.json", "ShellSpawn": "ShellSpawn",
            "BoltTime": 0.35, "CrosshairImg": "textures/crosshair.png",
            "CrosshairZoom": "textures/scope_overlay.png", "HideGunWhileZooming": True,
            "SoundGunFire": "sounds/shot.wav", "SoundBoltStart": "sounds/bolt_start.wav",
@@ -248,7 +248,7 @@ def rifle_template(r):
         "name": "Rifle_" + r["title"], "layer": L,
         "components": [
             gun,
-            {"type": "Animation", "clip": clip("idle"),
+            {"type": "AnimationPlayer", "clip": clip("idle"),
              "clips": [clip("idle"), clip("shoot"), clip("reload"), clip("bolt")],
              "playAutomatically": True, "cullingType": "AlwaysAnimate"},
             {"type": "AudioSource", "spatialBlend": 0, "volume": 0.9},
@@ -267,33 +267,33 @@ def rifle_template(r):
             {"name": "ShellSpawn", "layer": L, "position": S.shell_spawn(r)},
         ],
     }
-    write_json("prefabs/rifle_%s.json" % rid, {"root": root})
-    return "prefabs/rifle_%s.json" % rid
+    write_json("templates/rifle_%s.json" % rid, {"root": root})
+    return "templates/rifle_%s.json" % rid
 
 
 def bullet_variants():
-    """The ballistics bullet with each rifle's damage: a variant of prefabs/bullet.json (which the
+    """The ballistics bullet with each rifle's damage: a variant of templates/bullet.json (which the
     ballistics side owns), so every change there reaches the rifles with no rerun."""
     for r in S.RIFLES:
-        write_json("prefabs/rifle_bullet_%s.json" % r["id"], {"root": {
-            "prefab": "prefabs/bullet.json", "name": "Bullet_" + r["title"],
+        write_json("templates/rifle_bullet_%s.json" % r["id"], {"root": {
+            "template": "templates/bullet.json", "name": "Bullet_" + r["title"],
             "overrides": {"": {"AS_Bullet": {"Damage": r["damage"]}}}}})
 
 
 def shell_templates():
     case = write_mesh("models/rifles/case.mesh.json", case_solids())
-    write_json("prefabs/shell.json", {"root": {
+    write_json("templates/shell.json", {"root": {
         "name": "Shell", "tag": "Shell",
         "components": [
-            {"type": "Rigidbody", "mass": 0.02, "drag": 0.1, "angularDrag": 0.5, "collisionDetection": 1},
+            {"type": "RigidBody", "mass": 0.02, "drag": 0.1, "angularDrag": 0.5, "collisionDetection": 1},
             {"type": "CapsuleCollider", "radius": 0.011, "height": 0.072, "direction": 2, "center": [0, 0, 0.004]},
             {"type": "MeshRenderer", "mesh": case, "castShadows": False,
              "material": {"color": [1, 1, 1, 1], "emission": [0.12, 0.09, 0.02]}},
             {"type": "AudioSource", "spatialBlend": 1, "minDistance": 2, "volume": 0.7},
-            {"type": "ShellDrop", "ParticleHit": "prefab:prefabs/shell_spark.json",
+            {"type": "ShellDrop", "ParticleHit": "template:templates/shell_spark.json",
              "Sounds": ["sounds/case_1.wav", "sounds/case_2.wav", "sounds/case_3.wav"]},
         ]}})
-    write_json("prefabs/shell_spark.json", {"root": {
+    write_json("templates/shell_spark.json", {"root": {
         "name": "ShellSpark",
         "components": [
             {"type": "ParticleEffect", "burstCount": 10, "lifetime": 0.35, "speed": 1.2, "spreadAngle": 160,
@@ -307,8 +307,8 @@ def shell_templates():
 
 def ui(name, anchor_min, anchor_max, size, pos=(0, 0), pivot=(0.5, 0.5), extra=None, children=None):
     obj = {"name": name, "components": [
-        {"type": "UIRect", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max), "pivot": list(pivot),
-         "anchoredPosition": list(pos), "sizeDelta": list(size)}] + (extra or [])}
+        {"type": "UIRect", "anchorFrom": list(anchor_min), "anchorTo": list(anchor_max), "pivot": list(pivot),
+         "anchorOffset": list(pos), "sizeAdjust": list(size)}] + (extra or [])}
     if children:
         obj["children"] = children
     return obj
@@ -317,7 +317,7 @@ def ui(name, anchor_min, anchor_max, size, pos=(0, 0), pivot=(0.5, 0.5), extra=N
 def rig(rifles):
     cam = "Head/FPSCamera"
     first = "%s/Guns/Rifle_%s" % (cam, S.RIFLES[0]["title"])
-    guns = [{"prefab": path, "name": "Rifle_" + r["title"], "position": [0.16, -0.20, 0.44]}
+    guns = [{"template": path, "name": "Rifle_" + r["title"], "position": [0.16, -0.20, 0.44]}
             for r, path in zip(S.RIFLES, rifles)]
     # The HUD measures in units of the screen height (1080 a screen), so the side masks meet the
     # rifle's square scope overlay (side H, centred) on any screen shape. The touch mapping shows
@@ -370,18 +370,18 @@ def rig(rifles):
             {"name": "Head", "position": [0, 0.7, 0], "children": [
                 {"name": "FPSCamera", "tag": "MainCamera", "components": [
                     {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.1, "farClipPlane": 800,
-                     "cullingMask": ~(1 << S.WEAPON_LAYER), "clearFlags": 0},
+                     "cullingMask": ~(1 << S.WEAPON_LAYER), "clearMode": 0},
                     {"type": "AudioListener"}],
                  "children": [
                      {"name": "GunCamera", "components": [
                          {"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.01, "farClipPlane": 5,
-                          "depth": 1, "cullingMask": 1 << S.WEAPON_LAYER, "clearFlags": 2}]},
+                          "depth": 1, "cullingMask": 1 << S.WEAPON_LAYER, "clearMode": 2}]},
                      {"name": "Guns", "children": guns}]}]},
             hud,
             controls,
         ],
     }
-    write_json("prefabs/player_rig.json", {"root": root})
+    write_json("templates/player_rig.json", {"root": root})
 
 
 def main():

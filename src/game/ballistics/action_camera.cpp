@@ -48,11 +48,11 @@ void AS_ActionCamera::describe(Describer& d) {
 }
 
 float AS_ActionCamera::now() {
-  return float(Engine::get().time().realtimeSinceStartup);
+  return float(Engine::get().clocks().realTime);
 }
 
 Camera* AS_ActionCamera::ownCamera() const {
-  return getComponent<Camera>();
+  return get<Camera>();
 }
 
 // ---- Operations ---------------------------------------------------------------------------------
@@ -77,7 +77,7 @@ void AS_ActionCamera::setTarget() {
   InAction = true;
   CameraActive();
   if (Camera* c = ownCamera()) c->setEnabled(true);
-  if (auto* l = getComponent<AudioListener>()) l->setEnabled(true);
+  if (auto* l = get<AudioListener>()) l->setEnabled(true);
 }
 
 void AS_ActionCamera::SetLookAtPosition(const Vec3& pos) {
@@ -98,7 +98,7 @@ void AS_ActionCamera::SlowmotionOnce(float timescale, float slowduration) {
 
 void AS_ActionCamera::SlowmotionNow(float timescale, float slowduration) {
   Slowmotion(timescale, slowduration);
-  Engine::get().time().timeScale = timescale;
+  Engine::get().clocks().timeScale = timescale;
 }
 
 void AS_ActionCamera::TimeSet(float scale) {
@@ -108,7 +108,7 @@ void AS_ActionCamera::TimeSet(float scale) {
 
 void AS_ActionCamera::TimeSetNow(float scale) {
   TimeSet(scale);
-  Engine::get().time().timeScale = scale;
+  Engine::get().clocks().timeScale = scale;
 }
 
 void AS_ActionCamera::CameraActive() {
@@ -120,7 +120,7 @@ void AS_ActionCamera::CameraActive() {
   taken_.clear();
   for (size_t i = 0; i < found.size(); ++i) {
     Camera* c = found[i];
-    auto* listener = c->gameObject()->getComponent<AudioListener>();
+    auto* listener = c->object()->get<AudioListener>();
     cameraEnabledTemp[i] = c->enabled();
     if (listener) audiolistenerEnabledTemp[i] = listener->enabled();
     taken_.push_back({c, listener});
@@ -189,17 +189,17 @@ void AS_ActionCamera::onStart() {
   Camera* c = ownCamera();
   fovTemp = c ? c->fieldOfView : 0;
   MainCamera = c;
-  initialFixedTimeStep = Engine::get().time().fixedDeltaTime;
+  initialFixedTimeStep = Engine::get().clocks().physicsStep;
   cameraPosition = transform().position();
 }
 
-void AS_ActionCamera::onUpdate() {
-  Time& t = Engine::get().time();
+void AS_ActionCamera::onFrame() {
+  Clocks& t = Engine::get().clocks();
   if (timeSetByASK || !HaveAnotherTimeSytem) {
     t.timeScale = t.timeScale + (timeScaleTarget - t.timeScale) * 0.5f;
     // A zero step would stall the loop; time scale 0 stops the steps through the scale anyway.
     float step = initialFixedTimeStep * t.timeScale;
-    if (step > 0) t.fixedDeltaTime = step;
+    if (step > 0) t.physicsStep = step;
     if (now() >= slowtimeTemp + SlowTimeDuration) {
       timeScaleTarget = 1;
       timeSetByASK = false;
@@ -214,7 +214,7 @@ void AS_ActionCamera::onUpdate() {
   if (MainCamera && SpotLight) SpotLight->setEnabled(MainCamera->enabled());
 }
 
-void AS_ActionCamera::onFixedUpdate() {
+void AS_ActionCamera::onPhysicsStep() {
   cameraUpdate();
   cameraCollision();
 }
@@ -228,7 +228,7 @@ void AS_ActionCamera::cameraUpdate() {
     t.setPosition(lerp(t.position(), cameraPosition, std::min(Damping, 1.0f)));
   }
   if (Camera* c = ownCamera()) {
-    float k = std::min(1.0f, Engine::get().time().timeScale * 15.0f);
+    float k = std::min(1.0f, Engine::get().clocks().timeScale * 15.0f);
     c->fieldOfView = c->fieldOfView + (FOVTarget - c->fieldOfView) * k;
   }
   Vec3 target = lookAtPosition + LookAtOffset;
@@ -246,18 +246,18 @@ void AS_ActionCamera::cameraCollision() {
   if (!(d > 0)) d = 0.01f;
   d = std::min(d, Length);
   if (InAction) {
-    RaycastHit hit;
-    if (raycast(p, -t.forward(), d + ColliderOffset, kDefaultRaycastLayers, &hit) && hit.collider) {
-      GameObject* go = hit.collider->gameObject();
-      if (go != gameObject() && go->layer() != IgnoreCameraLayer && !go->getComponent<AS_BulletHiter>()) {
+    RayHit hit;
+    if (raycast(p, -t.forward(), d + ColliderOffset, kDefaultRayMask, &hit) && hit.collider) {
+      SceneObject* go = hit.collider->object();
+      if (go != object() && go->layer() != IgnoreCameraLayer && !go->get<AS_BulletHiter>()) {
         lengthCast = hit.distance;
         onWallCollision = true;
       }
     }
-    RaycastHit ground;
-    if (raycast(t.position(), -kUp, 1.0f, kDefaultRaycastLayers, &ground) && ground.collider) {
-      GameObject* go = ground.collider->gameObject();
-      if (go != gameObject() && go->layer() != IgnoreCameraLayer) cameraPosition.y = ground.point.y + 1;
+    RayHit ground;
+    if (raycast(t.position(), -kUp, 1.0f, kDefaultRayMask, &ground) && ground.collider) {
+      SceneObject* go = ground.collider->object();
+      if (go != object() && go->layer() != IgnoreCameraLayer) cameraPosition.y = ground.point.y + 1;
     }
   }
   if (!CollisionEnabled) onWallCollision = false;

@@ -7,7 +7,7 @@
 ///
 /// While its object is active and the component enabled it rewrites the global time scale every
 /// frame (toward timeScaleTarget, 1 when idle). Components that need another time scale
-/// deactivate its object first. Its timers count real time (Time::realtimeSinceStartup).
+/// deactivate its object first. Its timers count real time (Clocks::realTime).
 ///
 /// Idle: InAction and cameraTemp false; the action timer keeps clearing (nothing to restore).
 /// In action: entered by ActionBullet; other cameras and listeners off; left by ClearTarget
@@ -32,11 +32,11 @@ class AS_ActionCamera : public Component {
   /// Field of view the camera blends toward, degrees. Default 0.
   float FOVTarget = 0;
   /// Its position becomes the look-at point every physics step (the bullet or the target).
-  Ref<GameObject> ObjectLookAt;
+  Ref<SceneObject> ObjectLookAt;
   /// Only ever cleared.
-  Ref<GameObject> ObjectFollowing;
+  Ref<SceneObject> ObjectFollowing;
   /// Root of the last reported target; read by no component.
-  Ref<GameObject> ObjectLookAtRoot;
+  Ref<SceneObject> ObjectLookAtRoot;
   /// Point of the last strike reported through TargetHited.
   Vec3 PositionHit{0.0f};
   Vec3 PositionLookAt{0.0f};  ///< read by no component
@@ -125,8 +125,8 @@ class AS_ActionCamera : public Component {
 
   void describe(Describer& d) override;
   void onStart() override;
-  void onUpdate() override;
-  void onFixedUpdate() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
 
  private:
   void setTarget();

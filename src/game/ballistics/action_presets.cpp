@@ -22,20 +22,20 @@ void AS_ActionPreset::onStart() {
 }
 
 void AS_ActionPreset::Initialize() {
-  ActionCam = scene().findObjectOfType<AS_ActionCamera>();
+  ActionCam = scene().first<AS_ActionCamera>();
 }
 
 AS_ActionCamera* AS_ActionPreset::cam() const {
   return ActionCam.get();
 }
 
-void AS_ActionPreset::Shoot(GameObject*) {}
+void AS_ActionPreset::Shoot(SceneObject*) {}
 
 void AS_ActionPreset::FirstDetected(AS_Bullet*, AS_BulletHiter* target, const Vec3&) {
   AS_ActionCamera* c = cam();
   if (!c) return;
   c->Detected = true;
-  c->ObjectLookAtRoot = target ? target->RootObject : Ref<GameObject>();
+  c->ObjectLookAtRoot = target ? target->RootObject : Ref<SceneObject>();
 }
 
 void AS_ActionPreset::TargetDetected(AS_Bullet* bullet, AS_BulletHiter* target, const Vec3& point) {
@@ -82,7 +82,7 @@ void AP_BulletFollowPreset::describe(Describer& d) {
   d.field("detected", detected);
 }
 
-void AP_BulletFollowPreset::Shoot(GameObject* bullet) {
+void AP_BulletFollowPreset::Shoot(SceneObject* bullet) {
   AS_ActionCamera* c = cam();
   if (!c || !bullet) return;
   detected = false;
@@ -94,7 +94,7 @@ void AP_BulletFollowPreset::Shoot(GameObject* bullet) {
 
 void AP_BulletFollowPreset::followStart(AS_Bullet* bullet) {
   AS_ActionCamera* c = cam();
-  c->ObjectLookAt = bullet->gameObject();
+  c->ObjectLookAt = bullet->object();
   c->Follow = true;
   c->ActionBullet(10);
   c->SlowmotionNow(0.4f, 3);
@@ -117,7 +117,7 @@ void AP_BulletFollowPreset::FirstDetected(AS_Bullet* bullet, AS_BulletHiter* tar
       if (!c->InAction) followStart(bullet);
     } else {
       c->setEnabled(false);
-      Engine::get().time().timeScale = 1;
+      Engine::get().clocks().timeScale = 1;
     }
   } else if (!c->InAction) {
     followStart(bullet);
@@ -141,7 +141,7 @@ void AP_BulletFollowPreset::TargetDetected(AS_Bullet* bullet, AS_BulletHiter* ta
 
 // ---- AS_FramingPreset: AP_FastHit, AP_HitSlowPreset, AP_SlowHitPreset -----------------------
 
-void AS_FramingPreset::Shoot(GameObject* bullet) {
+void AS_FramingPreset::Shoot(SceneObject* bullet) {
   AS_ActionCamera* c = cam();
   if (!c || !bullet) return;
   c->FOVTarget = 20;
@@ -158,12 +158,12 @@ void AS_FramingPreset::FirstDetected(AS_Bullet* bullet, AS_BulletHiter* target, 
 void AP_FastHit::TargetDetected(AS_Bullet* bullet, AS_BulletHiter* target, const Vec3& point) {
   AS_ActionCamera* c = cam();
   if (!c || !target) return;
-  c->ObjectLookAt = target->gameObject();
+  c->ObjectLookAt = target->object();
   c->Follow = false;
   c->Slowmotion(0.2f, 0.2f);
   c->SetPositionDistance(target->transform().position(), false);
   c->ActionBullet(2);
-  logInfo(">>>", target->gameObject()->name());
+  logInfo(">>>", target->object()->name());
   AS_ActionPreset::TargetDetected(bullet, target, point);
 }
 
@@ -181,7 +181,7 @@ void AP_HitSlowPreset::TargetDetected(AS_Bullet* bullet, AS_BulletHiter* target,
 
 // ---- AP_Slowmotion ---------------------------------------------------------------------------------
 
-void AP_Slowmotion::Shoot(GameObject*) {
+void AP_Slowmotion::Shoot(SceneObject*) {
   AS_ActionCamera* c = cam();
   if (!c) return;
   c->ObjectFollowing.reset();

@@ -21,7 +21,7 @@ class AS_ActionPreset : public Component {
   /// Finds the scene's bullet-time camera.
   void Initialize();
   /// A bullet was created; `bullet` is its object.
-  virtual void Shoot(GameObject* bullet);
+  virtual void Shoot(SceneObject* bullet);
   /// The launch look-ahead met receiver `target` at `point`: camera Detected, look-at root.
   virtual void FirstDetected(AS_Bullet* bullet, AS_BulletHiter* target, const Vec3& point);
   /// The in-flight look-ahead met `target`: as FirstDetected.
@@ -54,7 +54,7 @@ class AP_BulletFollowPreset : public AS_ZoomPreset {
  public:
   /// Set when the preset takes the camera in a gated scene; cleared at every Shoot.
   bool detected = false;
-  void Shoot(GameObject* bullet) override;
+  void Shoot(SceneObject* bullet) override;
   void FirstDetected(AS_Bullet* bullet, AS_BulletHiter* target, const Vec3& point) override;
   void TargetDetected(AS_Bullet* bullet, AS_BulletHiter* target, const Vec3& point) override;
   void describe(Describer& d) override;
@@ -69,7 +69,7 @@ class AP_BulletFollowPreset : public AS_ZoomPreset {
 /// motion (0.5 for 0.3 s) when the launch look-ahead finds a target.
 class AS_FramingPreset : public AS_ZoomPreset {
  public:
-  void Shoot(GameObject* bullet) override;
+  void Shoot(SceneObject* bullet) override;
   void FirstDetected(AS_Bullet* bullet, AS_BulletHiter* target, const Vec3& point) override;
 };
 
@@ -96,7 +96,7 @@ class AP_SlowHitPreset : public AP_HitSlowPreset {
 class AP_Slowmotion : public AS_ZoomPreset {
   QV_COMPONENT(AP_Slowmotion)
  public:
-  void Shoot(GameObject* bullet) override;
+  void Shoot(SceneObject* bullet) override;
   void FirstDetected(AS_Bullet* bullet, AS_BulletHiter* target, const Vec3& point) override;
 };
 

@@ -25,7 +25,7 @@ std::string vecText(const Vec3& v) {
 }
 
 /// The struck body's rotation: the rigid body's object when there is one, else the collider's.
-Quat struckRotation(const RaycastHit& hit) {
+Quat struckRotation(const RayHit& hit) {
   if (hit.body) return hit.body->transform().rotation();
   if (hit.collider) return hit.collider->transform().rotation();
   return Quat(1, 0, 0, 0);
@@ -55,8 +55,8 @@ void AS_Bullet::describe(Describer& d) {
   d.field("lineRenderer", lineRenderer);
 }
 
-Rigidbody* AS_Bullet::body() const {
-  return getComponent<Rigidbody>();
+RigidBody* AS_Bullet::body() const {
+  return get<RigidBody>();
 }
 
 bool AS_Bullet::tagCheck(const std::string& tag) const {
@@ -80,11 +80,11 @@ void AS_Bullet::onCreate() {
   golicounter += 5;
   targetLocked.reset();
   initialPosition = transform().position();
-  if (auto* cam = scene().findObjectOfType<AS_ActionCamera>()) {
+  if (auto* cam = scene().first<AS_ActionCamera>()) {
     actionPreset = cam->GetPresets();
-    if (AS_ActionPreset* p = actionPreset.get()) p->Shoot(gameObject());
+    if (AS_ActionPreset* p = actionPreset.get()) p->Shoot(object());
   }
-  if (auto* r = getComponent<Renderer>()) r->setEnabled(true);
+  if (auto* r = get<Renderer>()) r->setEnabled(true);
 }
 
 void AS_Bullet::onStart() {
@@ -92,7 +92,7 @@ void AS_Bullet::onStart() {
   initialVelocity = initialDirection * MuzzleVelocity;
   lastDirection_ = initialDirection;
   pointShoot = latestPosition = transform().position();
-  Rigidbody* rb = body();
+  RigidBody* rb = body();
   if (rb) {
     rb->mass = 1;
     rb->drag = 0;
@@ -100,21 +100,21 @@ void AS_Bullet::onStart() {
   }
   hited = firsthited = destroyed = false;
   if (!RayShoot(true)) {
-    if (rb && rb->useGravity)
+    if (rb && rb->hasGravity)
       PredictionTrajectory();
     else
       FirstDetectTarget();
   }
-  scene().destroy(gameObject(), LifeTime);
+  scene().remove(object(), LifeTime);
   if (rb) rb->setVelocity(initialVelocity);
   turnForwardAlong(transform(), initialVelocity);
 }
 
-void AS_Bullet::onFixedUpdate() {
-  if (Rigidbody* rb = body()) {
-    if (GameObject* target = targetLocked.get(); target && Homing) {
+void AS_Bullet::onPhysicsStep() {
+  if (RigidBody* rb = body()) {
+    if (SceneObject* target = targetLocked.get(); target && Homing) {
       Vec3 toAim = target->transform().position() + targetLockedOffset - transform().position();
-      if (length(toAim) <= MuzzleVelocity * Engine::get().time().fixedDeltaTime) {
+      if (length(toAim) <= MuzzleVelocity * Engine::get().clocks().physicsStep) {
         // Within one step of the aim point: fly on through it. Steering again from beyond it
         // would turn the bullet back, and the strike ray, cast along the new velocity, would
         // never cover the stretch that crossed the target.
@@ -132,12 +132,12 @@ void AS_Bullet::onFixedUpdate() {
   latestPosition = transform().position();
 }
 
-void AS_Bullet::onUpdate() {
+void AS_Bullet::onFrame() {
   float moved = distance(transform().position(), latestPosition);
   runningmMagnitude = moved > 0 ? moved : 0.2f;
 }
 
-void AS_Bullet::onDestroy() {
+void AS_Bullet::onRemove() {
   // A bullet that reported a target and goes without a strike that spent it hands the view
   // back as a spending strike would: where the camera component is switched off (the gated
   // scenes) its own timer cannot, and a miss would leave the view on the bullet-time camera.
@@ -156,7 +156,7 @@ bool AS_Bullet::RayShoot(bool first) {
     direction = initialDirection;
     length = FirstRaylength;
   } else {
-    Rigidbody* rb = body();
+    RigidBody* rb = body();
     Vec3 v = normalizeOrZero(rb ? rb->velocity() : Vec3(0.0f));
     // A bullet at rest casts along the direction it last flew.
     if (v != Vec3(0.0f)) lastDirection_ = v;
@@ -166,31 +166,31 @@ bool AS_Bullet::RayShoot(bool first) {
   if (length < 2) length = 2;
   if (!first) origin = transform().position() - direction * length;
 
-  if (GameObject* lineTemplate = lineRenderer.get()) {
-    if (GameObject* line = scene().instantiate(lineTemplate, origin, Quat(1, 0, 0, 0))) {
-      if (auto* lr = line->getComponent<LineRenderer>()) {
+  if (SceneObject* lineTemplate = lineRenderer.get()) {
+    if (SceneObject* line = scene().spawn(lineTemplate, origin, Quat(1, 0, 0, 0))) {
+      if (auto* lr = line->get<LineRenderer>()) {
         lr->setPosition(0, origin);
         lr->setPosition(1, origin + direction * length);
       }
       std::ostringstream name;
       name << "laser " << length << " direction " << vecText(direction);
       line->setName(name.str());
-      scene().destroy(line, 10);
+      scene().remove(line, 10);
     }
   }
 
-  std::vector<RaycastHit> hits = raycastAll(origin, direction, length, uint32_t(ignoreWalkThru));
+  std::vector<RayHit> hits = raycastAll(origin, direction, length, uint32_t(ignoreWalkThru));
   std::vector<casthit> records;
-  const std::string& ownTag = gameObject()->tag();
+  const std::string& ownTag = object()->tag();
   for (size_t i = 0; i < hits.size(); ++i) {
     Collider* c = hits[i].collider.get();
     if (!c) continue;
     Vec3 toPoint = normalizeOrZero(hits[i].point - initialPosition);
     if (!(glm::dot(toPoint, initialDirection) > 0.5f)) continue;
-    const std::string& tag = c->gameObject()->tag();
+    const std::string& tag = c->object()->tag();
     if (!tagCheck(tag) || tag == ownTag) continue;
     if (!hitedCheck(c)) continue;
-    records.push_back({int(i), distance(initialPosition, hits[i].point), c->gameObject()->name()});
+    records.push_back({int(i), distance(initialPosition, hits[i].point), c->object()->name()});
   }
   std::sort(records.begin(), records.end(),
             [](const casthit& a, const casthit& b) { return a.distance < b.distance; });
@@ -204,12 +204,12 @@ bool AS_Bullet::RayShoot(bool first) {
   }
   if (destroyed && !wasDestroyed) {
     if (AS_ActionPreset* p = actionPreset.get()) p->OnBulletDestroy();
-    scene().destroy(gameObject(), DestroyDuration);
+    scene().remove(object(), DestroyDuration);
   }
   return processed > 0;
 }
 
-void AS_Bullet::processStrike(const RaycastHit& hit, const Vec3& direction, bool first) {
+void AS_Bullet::processStrike(const RayHit& hit, const Vec3& direction, bool first) {
   if (first)
     firsthited = true;
   else
@@ -217,40 +217,38 @@ void AS_Bullet::processStrike(const RaycastHit& hit, const Vec3& direction, bool
   targetLocked.reset();
 
   Collider* collider = hit.collider.get();
-  GameObject* struck = collider->gameObject();
+  SceneObject* struck = collider->object();
   const std::string tag = struck->tag();
-  if (auto* rb = struck->getComponent<Rigidbody>())
-    rb->addForce(direction * float(HitForce), ForceMode::Force);
+  if (auto* rb = struck->get<RigidBody>()) rb->addForce(direction * float(HitForce), ForceKind::Force);
 
   const Quat bodyRotation = struckRotation(hit);
-  GameObject* impact = nullptr;
-  GameObject* flow = nullptr;
+  SceneObject* impact = nullptr;
+  SceneObject* flow = nullptr;
   float impactLife = 3;
   float flowLife = 0;
-  if (auto* receiver = struck->getComponent<AS_BulletHiter>()) {
-    if (receiver->ParticleHit)
-      impact = scene().instantiate(receiver->ParticleHit.get(), hit.point, bodyRotation);
+  if (auto* receiver = struck->get<AS_BulletHiter>()) {
+    if (receiver->ParticleHit) impact = scene().spawn(receiver->ParticleHit.get(), hit.point, bodyRotation);
     if (receiver->ParticleFlow) {
-      flow = scene().instantiate(receiver->ParticleFlow.get(), transform().position(), bodyRotation);
+      flow = scene().spawn(receiver->ParticleFlow.get(), transform().position(), bodyRotation);
       if (flow) flow->transform().setParent(&transform(), true);
     }
     impactLife = receiver->ParticleLifeTime;
     flowLife = receiver->ParticleParticleFlowLifeTime;
     receiver->OnHit(hit, this);
   } else if (ParticleHit) {
-    impact = scene().instantiate(ParticleHit.get(), hit.point, bodyRotation);
+    impact = scene().spawn(ParticleHit.get(), hit.point, bodyRotation);
   }
 
   // The receiver may have removed the target; the collider's object still exists this frame.
-  struck->sendMessageUpwards(DamageMethodName, float(Damage));
-  gameObject()->sendMessageUpwards(DoHitMethodName);
+  struck->notifyUpwards(DamageMethodName, float(Damage));
+  object()->notifyUpwards(DoHitMethodName);
 
   if (impact) {
     turnForwardAlong(impact->transform(), hit.normal);
     if (ParticleSticky) impact->transform().setParent(&struck->transform(), true);
-    scene().destroy(impact, impactLife);
+    scene().remove(impact, impactLife);
   }
-  if (flow) scene().destroy(flow, flowLife);
+  if (flow) scene().remove(flow, flowLife);
 
   ++hitcount;
   if (DestroyWhenHit || hitcount >= HitCountMax)
@@ -261,12 +259,12 @@ void AS_Bullet::processStrike(const RaycastHit& hit, const Vec3& direction, bool
 
 // ---- Look-ahead ------------------------------------------------------------------------------
 
-AS_BulletHiter* AS_Bullet::lookAheadReceiver(const RaycastHit& hit) const {
+AS_BulletHiter* AS_Bullet::lookAheadReceiver(const RayHit& hit) const {
   Collider* c = hit.collider.get();
   if (!c) return nullptr;
-  const std::string& tag = c->gameObject()->tag();
-  if (!tagCheck(tag) || tag == gameObject()->tag()) return nullptr;
-  return c->gameObject()->getComponent<AS_BulletHiter>();
+  const std::string& tag = c->object()->tag();
+  if (!tagCheck(tag) || tag == object()->tag()) return nullptr;
+  return c->object()->get<AS_BulletHiter>();
 }
 
 void AS_Bullet::RunningDetectTarget() {
@@ -294,13 +292,13 @@ void AS_Bullet::FirstDetectTarget() {
 }
 
 void AS_Bullet::PredictionTrajectory() {
-  Rigidbody* rb = body();
-  Vec3 g = rb && rb->useGravity ? physicsGravity() : Vec3(0.0f);
+  RigidBody* rb = body();
+  Vec3 g = rb && rb->hasGravity ? physicsGravity() : Vec3(0.0f);
   int n = int(DetectorLength);
   float speed = length(initialVelocity);
   if (n < 1) return;
   if (!(speed > 0)) {
-    logWarning("AS_Bullet '", gameObject()->name(), "': MuzzleVelocity is ", MuzzleVelocity,
+    logWarning("AS_Bullet '", object()->name(), "': MuzzleVelocity is ", MuzzleVelocity,
                "; the arc cannot be predicted without a launch speed");
     return;
   }
@@ -322,9 +320,9 @@ bool AS_Bullet::RayPrediction(const Vec3& lastpos, const Vec3& currentpos, const
   for (auto& hit : hits) {
     Collider* c = hit.collider.get();
     if (!c) continue;
-    auto* receiver = c->gameObject()->getComponent<AS_BulletHiter>();
+    auto* receiver = c->object()->get<AS_BulletHiter>();
     if (!receiver) continue;
-    targetLocked = receiver->gameObject();
+    targetLocked = receiver->object();
     targetLockedOffset = hit.point - receiver->transform().position();
     AS_ActionPreset* p = actionPreset.get();
     if (p && !firsthited) {

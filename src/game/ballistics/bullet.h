@@ -26,7 +26,7 @@ class AS_Bullet : public Component {
  public:
   // ---- Settings (scene fields), in declared order -------------------------------------------
   /// Impact effect where the bullet strikes an object without a hit receiver. None: no effect.
-  Ref<GameObject> ParticleHit;
+  Ref<SceneObject> ParticleHit;
   /// Impact effects become children of the struck collider's object. Default false.
   bool ParticleSticky = false;
   /// Steer onto a locked target every physics step. Default true.
@@ -61,7 +61,7 @@ class AS_Bullet : public Component {
   /// Tags whose colliders make the bullet spent when struck. Default {"scene"}.
   std::vector<std::string> DestroyerTag{"scene"};
   /// Template with a LineRenderer: when set, every strike ray is drawn for 10 s.
-  Ref<GameObject> lineRenderer;
+  Ref<SceneObject> lineRenderer;
 
   // ---- Run-time state, in declared order -----------------------------------------------------
   float HitDistance = 0;                    ///< read by no component
@@ -74,7 +74,7 @@ class AS_Bullet : public Component {
   Vec3 initialVelocity{0.0f};               ///< forward at launch x MuzzleVelocity
   Vec3 initialDirection{0.0f, 0.0f, 1.0f};  ///< forward at launch, unit length
   std::vector<Ref<Collider>> hittedList;    ///< colliders accepted so far
-  Ref<GameObject> targetLocked;             ///< target of the gravity prediction, or none
+  Ref<SceneObject> targetLocked;            ///< target of the gravity prediction, or none
   Vec3 targetLockedOffset{0.0f};            ///< predicted impact point minus the target's position
   float runningmMagnitude = 0;              ///< distance flown in the last physics step (0.2 when none)
   Vec3 latestPosition{0.0f};                ///< position at the end of the last physics step
@@ -116,16 +116,16 @@ class AS_Bullet : public Component {
   void describe(Describer& d) override;
   void onCreate() override;
   void onStart() override;
-  void onFixedUpdate() override;
-  void onUpdate() override;
-  void onDestroy() override;
+  void onPhysicsStep() override;
+  void onFrame() override;
+  void onRemove() override;
 
  private:
   /// Spawns the effects of one strike and hands it to the receiver.
-  void processStrike(const RaycastHit& hit, const Vec3& direction, bool first);
-  Rigidbody* body() const;
+  void processStrike(const RayHit& hit, const Vec3& direction, bool first);
+  RigidBody* body() const;
   /// The receiver of a look-ahead hit that passes the tag filters, or nullptr.
-  AS_BulletHiter* lookAheadReceiver(const RaycastHit& hit) const;
+  AS_BulletHiter* lookAheadReceiver(const RayHit& hit) const;
   /// Direction of the last strike ray in flight (kept when the velocity is zero).
   Vec3 lastDirection_{0.0f, 0.0f, 1.0f};
   /// This bullet reported a target to its preset (it may have started an action).

@@ -23,31 +23,31 @@ void AS_BulletHiter::describe(Describer& d) {
 }
 
 void AS_BulletHiter::onCreate() {
-  if (!RootObject) RootObject = transform().root()->gameObject();
+  if (!RootObject) RootObject = transform().root()->object();
 }
 
-void AS_BulletHiter::OnHit(const RaycastHit& hit, AS_Bullet* bullet) {
+void AS_BulletHiter::OnHit(const RayHit& hit, AS_Bullet* bullet) {
   if (!DecayFX || !bullet) return;
-  GameObject* decal = scene().instantiate(DecayFX.get(), hit.point, Quat(1, 0, 0, 0));
+  SceneObject* decal = scene().spawn(DecayFX.get(), hit.point, Quat(1, 0, 0, 0));
   if (!decal) return;
   turnForwardAlong(decal->transform(), bullet->transform().forward() - 0.2f * kUp);
-  scene().destroy(decal, DecayDuration);
+  scene().remove(decal, DecayDuration);
 }
 
 void AS_BulletHiter::AddAudio(const Vec3& point) {
   // Switched off while it is put together, so its audio source (which has no clip of its own)
   // is told not to play on awake before it goes live.
-  GameObject* go = scene().createObject("SoundHit");
+  SceneObject* go = scene().createObject("SoundHit");
   go->setActive(false);
   go->transform().setPosition(point);
-  auto* sound = go->addComponent<AS_SoundOnHit>();
-  if (auto* source = go->getComponent<AudioSource>()) {
+  auto* sound = go->add<AS_SoundOnHit>();
+  if (auto* source = go->get<AudioSource>()) {
     source->playOnAwake = false;
     sound->audiosource = source;
   }
   sound->Sounds = Sounds;
   go->setActive(true);
-  scene().destroy(go, 3);
+  scene().remove(go, 3);
 }
 
 // ---- Hit_Body, Hit_Head ------------------------------------------------------------------------
@@ -60,10 +60,10 @@ void DamageReceiver::describe(Describer& d) {
 }
 
 void DamageReceiver::onStart() {
-  if (!damageManage && RootObject) damageManage = RootObject->getComponent<DamageManager>();
+  if (!damageManage && RootObject) damageManage = RootObject->get<DamageManager>();
 }
 
-void DamageReceiver::OnHit(const RaycastHit& hit, AS_Bullet* bullet) {
+void DamageReceiver::OnHit(const RayHit& hit, AS_Bullet* bullet) {
   if (bullet) {
     float dist = distance(bullet->pointShoot, hit.point);
     if (DamageManager* dm = damageManage.get()) {
@@ -81,7 +81,7 @@ void Hit_Body::describe(Describer& d) {
   DamageReceiver::describe(d);
 }
 
-void Hit_Normal::OnHit(const RaycastHit& hit, AS_Bullet* bullet) {
+void Hit_Normal::OnHit(const RayHit& hit, AS_Bullet* bullet) {
   AddAudio(hit.point);
   AS_BulletHiter::OnHit(hit, bullet);
 }
@@ -95,18 +95,18 @@ void AS_SoundOnHit::describe(Describer& d) {
 }
 
 void AS_SoundOnHit::onStart() {
-  if (!audiosource) audiosource = getComponent<AudioSource>();
+  if (!audiosource) audiosource = get<AudioSource>();
   AudioSource* source = audiosource.get();
   if (!source || Sounds.empty()) return;
-  source->pitch = std::max(Engine::get().time().timeScale, 0.5f);
+  source->pitch = std::max(Engine::get().clocks().timeScale, 0.5f);
   const AudioClipRef& clip = Sounds[size_t(Engine::get().random().range(0, int(Sounds.size())))];
   if (clip) source->playOneShot(clip, 1.0f);
 }
 
-void AS_SoundOnHit::onUpdate() {
+void AS_SoundOnHit::onFrame() {
   AudioSource* source = audiosource.get();
   if (!source || Sounds.empty()) return;
-  source->pitch = Engine::get().time().timeScale;
+  source->pitch = Engine::get().clocks().timeScale;
 }
 
 // ---- RagdollForce, AS_rotation -----------------------------------------------------------------
@@ -117,7 +117,7 @@ void RagdollForce::describe(Describer& d) {
 }
 
 void RagdollForce::onStart() {
-  for (auto* rb : gameObject()->getComponentsInChildren<Rigidbody>(true)) rb->setVelocity(startingVelocity);
+  for (auto* rb : object()->findAllBelow<RigidBody>(true)) rb->setVelocity(startingVelocity);
 }
 
 void AS_rotation::describe(Describer& d) {
@@ -125,7 +125,7 @@ void AS_rotation::describe(Describer& d) {
   d.field("Speed", Speed);
 }
 
-void AS_rotation::onUpdate() {
+void AS_rotation::onFrame() {
   transform().rotate(Speed);
 }
 

@@ -22,17 +22,17 @@ class AS_BulletHiter : public Component {
   QV_COMPONENT(AS_BulletHiter)
  public:
   /// Impact effect the bullet spawns at the hit point. None: no effect.
-  Ref<GameObject> ParticleHit;
+  Ref<SceneObject> ParticleHit;
   /// Trailing effect the bullet spawns at itself and carries along. None: no effect.
-  Ref<GameObject> ParticleFlow;
+  Ref<SceneObject> ParticleFlow;
   /// Seconds the impact effect lives. Default 5.
   float ParticleLifeTime = 5;
   /// Seconds the trailing effect lives. Default 5.
   float ParticleParticleFlowLifeTime = 5;
   /// Object holding the target's damage manager. Unset: the root of this hierarchy.
-  Ref<GameObject> RootObject;
+  Ref<SceneObject> RootObject;
   /// Decal spawned at every strike, facing along the shot. None: no decal.
-  Ref<GameObject> DecayFX;
+  Ref<SceneObject> DecayFX;
   /// Seconds the decal lives. Default 10.
   float DecayDuration = 10;
   /// Clips of which one, at random, plays at each strike. Empty: a silent sound object.
@@ -40,7 +40,7 @@ class AS_BulletHiter : public Component {
 
   /// One processed strike of `bullet` on this object (after the bullet spawned the effects,
   /// before its damage message). The base leaves the decal.
-  virtual void OnHit(const RaycastHit& hit, AS_Bullet* bullet);
+  virtual void OnHit(const RayHit& hit, AS_Bullet* bullet);
   /// Creates the "SoundHit" object at `point` playing one of Sounds; removed after 3 s.
   void AddAudio(const Vec3& point);
 
@@ -58,7 +58,7 @@ class DamageReceiver : public AS_BulletHiter {
   /// The manager on RootObject, looked up at start when unset; may stay none.
   Ref<DamageManager> damageManage;
 
-  void OnHit(const RaycastHit& hit, AS_Bullet* bullet) override;
+  void OnHit(const RayHit& hit, AS_Bullet* bullet) override;
   void describe(Describer& d) override;
   void onStart() override;
 };
@@ -69,7 +69,7 @@ class Hit_Body : public DamageReceiver {
  public:
   Hit_Body() { Suffix = 2; }
   /// Read by no component.
-  Ref<GameObject> generalScript;
+  Ref<SceneObject> generalScript;
   void describe(Describer& d) override;
 };
 
@@ -84,7 +84,7 @@ class Hit_Head : public DamageReceiver {
 class Hit_Normal : public AS_BulletHiter {
   QV_COMPONENT(Hit_Normal)
  public:
-  void OnHit(const RaycastHit& hit, AS_Bullet* bullet) override;
+  void OnHit(const RayHit& hit, AS_Bullet* bullet) override;
 };
 
 /// A one-shot strike sound whose pitch follows the time scale. Requires an audio source.
@@ -98,7 +98,7 @@ class AS_SoundOnHit : public Component {
   /// Pitch = time scale (at least 0.5), one clip at random, once, full volume.
   void onStart() override;
   /// Pitch = time scale, no lower bound.
-  void onUpdate() override;
+  void onFrame() override;
 };
 
 /// Gives every rigid body on its object and below `startingVelocity` before the first frame.
@@ -118,7 +118,7 @@ class AS_rotation : public Component {
  public:
   Vec3 Speed{0.0f};
   void describe(Describer& d) override;
-  void onUpdate() override;
+  void onFrame() override;
 };
 
 }  // namespace qv::game

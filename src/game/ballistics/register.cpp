@@ -13,7 +13,7 @@ namespace qv::game {
 
 void registerBallisticsTypes() {
   auto& r = TypeRegistry::instance();
-  r.add<AS_Bullet>().require<Rigidbody>();
+  r.add<AS_Bullet>().require<RigidBody>();
   r.add<AS_BulletHiter>();
   r.add<Hit_Body>().require<CapsuleCollider>();
   r.add<Hit_Head>();

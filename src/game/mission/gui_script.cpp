@@ -46,7 +46,7 @@ void GuiScript::onCreate() {
   shared().GuiScript.Instance = this;
 }
 
-void GuiScript::onDestroy() {
+void GuiScript::onRemove() {
   if (shared().GuiScript.Instance.get() == this) shared().GuiScript.Instance.reset();
 }
 

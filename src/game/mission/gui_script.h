@@ -21,7 +21,7 @@ class GuiScript : public OutcomeComponent {
   void FailFuction() override;
 
   void onCreate() override;
-  void onDestroy() override;
+  void onRemove() override;
 };
 
 }  // namespace qv::game

@@ -117,20 +117,20 @@ constexpr std::optional<IntKey> levelKey(int mission) {
 
 // ---- Typed access over Prefs::get() ------------------------------------------------------------
 inline int32_t get(IntKey k) {
-  return Prefs::getInt(k.name);
+  return Prefs::readInt(k.name);
 }
 inline float get(FloatKey k) {
-  return Prefs::getFloat(k.name);
+  return Prefs::readFloat(k.name);
 }
 inline std::string get(TextKey k) {
   return Prefs::getText(k.name);
 }
 /// Writes and commits; false when the store could not (logged by the store).
 inline bool set(IntKey k, int32_t v) {
-  return Prefs::setInt(k.name, v);
+  return Prefs::writeInt(k.name, v);
 }
 inline bool set(FloatKey k, float v) {
-  return Prefs::setFloat(k.name, v);
+  return Prefs::writeFloat(k.name, v);
 }
 inline bool set(TextKey k, std::string_view v) {
   return Prefs::setText(k.name, v);

@@ -32,12 +32,12 @@ void DamageManagerBase::ApplyDamage(int damage, Vec3 velosity, float distance, i
   if (hp <= 0) Dead(suffix);
 }
 
-void DamageManagerBase::onUpdate() {
+void DamageManagerBase::onFrame() {
   if (hp <= 0) Dead(Engine::get().random().range(0, int(deadbody.size())));
 }
 
 void DamageManagerBase::Dead(int suffix) {
-  GameObject* self = gameObject();
+  SceneObject* self = object();
   const int count = int(deadbody.size());
   if (count == 0) {
     logWarning(typeName(), " '", self->name(),
@@ -50,12 +50,12 @@ void DamageManagerBase::Dead(int suffix) {
       suffix = pick;
     }
     const Transform& src = self->transform();
-    GameObject* body = nullptr;
+    SceneObject* body = nullptr;
     if (!deadbody[size_t(suffix)]) {
       logWarning(typeName(), " '", self->name(), "': dead body ", suffix,
                  " is empty; the target is removed without one");
     } else if (vehicleScene(scene().buildIndex())) {
-      body = scene().instantiate(deadbody[size_t(suffix)].get(), src.position(), src.rotation());
+      body = scene().spawn(deadbody[size_t(suffix)].get(), src.position(), src.rotation());
       ragdog = body;
       if (body && car)
         body->transform().setParent(&car->transform(), true);
@@ -63,18 +63,18 @@ void DamageManagerBase::Dead(int suffix) {
         logWarning(typeName(), " '", self->name(), "': no car to carry the dead body");
       if (body) {
         CopyTransformsRecurse(src, body);
-        scene().destroy(body, 0.5f);
+        scene().remove(body, 0.5f);
       }
     } else {
-      body = scene().instantiate(deadbody[size_t(suffix)].get(), src.position(), src.rotation());
+      body = scene().spawn(deadbody[size_t(suffix)].get(), src.position(), src.rotation());
       if (body) {
         CopyTransformsRecurse(src, body);
-        scene().destroy(body, 5);
+        scene().remove(body, 5);
       }
     }
   }
   // Removed whether or not a body replaced it, so the per-frame step never scores it again.
-  scene().destroy(self, 1);
+  scene().remove(self, 1);
   self->setActive(false);
   AfterDead(suffix);
 }
@@ -84,19 +84,19 @@ void DamageManagerBase::AfterDead(int) {
   if (auto* gui = shared().GuiScript.Instance.get())
     gui->ComlpleteFuction();
   else
-    logWarning(typeName(), " '", gameObject()->name(),
+    logWarning(typeName(), " '", object()->name(),
                "': no GuiScript in the scene; the completion check is skipped");
 }
 
-void DamageManagerBase::CopyTransformsRecurse(const Transform& src, GameObject* dst) {
+void DamageManagerBase::CopyTransformsRecurse(const Transform& src, SceneObject* dst) {
   if (!dst) return;
   Transform& d = dst->transform();
   d.setPosition(src.position());
   d.setRotation(src.rotation());
   for (Transform* child : d.children()) {
     for (Transform* s : src.children()) {
-      if (s->gameObject()->name() == child->gameObject()->name()) {
-        CopyTransformsRecurse(*s, child->gameObject());
+      if (s->object()->name() == child->object()->name()) {
+        CopyTransformsRecurse(*s, child->object());
         break;
       }
     }

@@ -18,15 +18,15 @@ class DamageManagerBase : public Component {
  public:
   // ---- Fields, in declared order --------------------------------------------------------------
   /// Dead-body templates (same named bones as the living model) to choose from at death.
-  std::vector<Ref<GameObject>> deadbody;
+  std::vector<Ref<SceneObject>> deadbody;
   /// Hit points; dead at 0 or less. Default 100.
   int hp = 100;
   /// Distance of the last damaging shot, as handed in by the receiver.
   float distancedamage = 0;
   /// The vehicle the target rides in scenes 8, 12, 15 and 19; the dead body rides it too.
-  Ref<GameObject> car;
+  Ref<SceneObject> car;
   /// The dead body of the last death in a vehicle scene.
-  Ref<GameObject> ragdog;
+  Ref<SceneObject> ragdog;
 
   // ---- Operations -------------------------------------------------------------------------------
   /// While alive: records `distance` and subtracts `damage`. Death follows at the next frame.
@@ -42,13 +42,13 @@ class DamageManagerBase : public Component {
   void AfterDead(int suffix);
   /// Poses `dst` and its parts like `src`: world pose of dst from src, then each child of dst
   /// from src's direct child of the same name. Children without a namesake keep their pose.
-  static void CopyTransformsRecurse(const Transform& src, GameObject* dst);
+  static void CopyTransformsRecurse(const Transform& src, SceneObject* dst);
   /// Whether dead bodies ride the vehicle in the scene of `buildIndex` (8, 12, 15, 19).
   static bool vehicleScene(int buildIndex);
 
   void describe(Describer& d) override;
   /// Kills a target left at hp <= 0 by the three-argument form, with a random body.
-  void onUpdate() override;
+  void onFrame() override;
 
  protected:
   /// What the kill adds to the score, and any log line of the variant.

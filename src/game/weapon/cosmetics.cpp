@@ -32,8 +32,7 @@ void WeaponZoom::describe(Describer& d) {
 
 void WeaponZoom::SaveScale() {
   objectTemp.clear();
-  for (Renderer* r : gameObject()->getComponentsInChildren<Renderer>(false))
-    objectTemp.emplace_back(r->gameObject());
+  for (Renderer* r : object()->findAllBelow<Renderer>(false)) objectTemp.emplace_back(r->object());
 }
 
 void WeaponZoom::Hiding(bool show) {
@@ -42,24 +41,24 @@ void WeaponZoom::Hiding(bool show) {
     saved = true;
   }
   for (auto& o : objectTemp)
-    if (GameObject* g = o.get()) g->setActive(show);
+    if (SceneObject* g = o.get()) g->setActive(show);
 }
 
 void WeaponZoom::onStart() {
   SaveScale();
   if (!FPSCamera && transform().parent())
-    if (GameObject* cam = scene().find("FPSCamera"))
-      if (auto* c = cam->getComponent<Camera>()) FPSCamera = c;
+    if (SceneObject* cam = scene().find("FPSCamera"))
+      if (auto* c = cam->get<Camera>()) FPSCamera = c;
   if (!FPSCamera)
-    logWarning("WeaponZoom on '", gameObject()->name(),
+    logWarning("WeaponZoom on '", object()->name(),
                "': no view camera (set FPSCamera, or name the view camera's object \"FPSCamera\"); the scope "
                "never rises");
 }
 
-void WeaponZoom::onUpdate() {
+void WeaponZoom::onFrame() {
   Camera* cam = FPSCamera.get();
   if (!cam) return;
-  if (cam->fieldOfView <= ThresholdFOV && cam->isActiveAndEnabled()) {
+  if (cam->fieldOfView <= ThresholdFOV && cam->enabledAndActive()) {
     IsZoom = true;
     Hiding(false);
   } else {
@@ -68,7 +67,7 @@ void WeaponZoom::onUpdate() {
   }
 }
 
-void WeaponZoom::onGui() {
+void WeaponZoom::onGuiPass() {
   const float W = float(gui::screenWidth()), H = float(gui::screenHeight());
   if (!IsZoom) {
     if (CrosshairImg) drawCentredCrosshair(*CrosshairImg);
@@ -84,7 +83,7 @@ void Crosshair::describe(Describer& d) {
   d.field("CrosshairImg", CrosshairImg);
 }
 
-void Crosshair::onGui() {
+void Crosshair::onGuiPass() {
   if (CrosshairImg) drawCentredCrosshair(*CrosshairImg);
 }
 
@@ -99,22 +98,22 @@ void ShellDrop::describe(Describer& d) {
 
 void ShellDrop::onStart() {
   if (!Sounds.empty())
-    if (auto* src = getComponent<AudioSource>()) audiosource = src;
+    if (auto* src = get<AudioSource>()) audiosource = src;
 }
 
-void ShellDrop::onUpdate() {
+void ShellDrop::onFrame() {
   if (AudioSource* src = audiosource.get(); src && !Sounds.empty())
-    src->pitch = Engine::get().time().timeScale;
+    src->pitch = Engine::get().clocks().timeScale;
 }
 
-void ShellDrop::onCollisionEnter(const Collision&) {
+void ShellDrop::onCollisionBegan(const Collision&) {
   if (AudioSource* src = audiosource.get(); src && !Sounds.empty()) {
     const AudioClipRef& clip = Sounds[size_t(Engine::get().random().range(0, int(Sounds.size())))];
     if (clip) src->playOneShot(clip);
   }
-  if (GameObject* fx = ParticleHit.get()) {
-    GameObject* copy = scene().instantiate(fx, transform().position(), transform().rotation());
-    scene().destroy(copy, 3.0f);
+  if (SceneObject* fx = ParticleHit.get()) {
+    SceneObject* copy = scene().spawn(fx, transform().position(), transform().rotation());
+    scene().remove(copy, 3.0f);
   }
 }
 
@@ -127,16 +126,16 @@ void CameraClone::describe(Describer& d) {
 }
 
 void CameraClone::onStart() {
-  if (auto* cam = getComponent<Camera>()) {
+  if (auto* cam = get<Camera>()) {
     std::vector<float> distances(32, 0.0f);
     distances[10] = 15;
     cam->setLayerCullDistances(distances);
   }
 }
 
-void CameraClone::onFixedUpdate() {
+void CameraClone::onPhysicsStep() {
   Camera* src = Source.get();
-  Camera* cam = getComponent<Camera>();
+  Camera* cam = get<Camera>();
   if (!src || !cam) return;
   if (CopyFOV) cam->fieldOfView = src->fieldOfView;
   cam->cullingMask = src->cullingMask;
@@ -156,12 +155,12 @@ void AnimationClone::describe(Describer& d) {
 }
 
 void AnimationClone::onStart() {
-  if (auto* anim = getComponent<Animation>(); anim && Source) anim->setDefaultClip(Source->defaultClip());
+  if (auto* anim = get<AnimationPlayer>(); anim && Source) anim->setDefaultClip(Source->defaultClip());
 }
 
-void AnimationClone::onUpdate() {
-  auto* anim = getComponent<Animation>();
-  Animation* src = Source.get();
+void AnimationClone::onFrame() {
+  auto* anim = get<AnimationPlayer>();
+  AnimationPlayer* src = Source.get();
   if (!anim || !src) return;
   anim->setDefaultClip(src->defaultClip());
   if (src->isPlaying()) anim->play(PlayMode::StopSameLayer);

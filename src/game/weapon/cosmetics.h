@@ -20,7 +20,7 @@ class WeaponZoom : public Component {
   Ref<Camera> FPSCamera;
   float ThresholdFOV = 45;
   bool IsZoom = false;
-  std::vector<Ref<GameObject>> objectTemp;
+  std::vector<Ref<SceneObject>> objectTemp;
   bool saved = false;
 
   void SaveScale();
@@ -28,8 +28,8 @@ class WeaponZoom : public Component {
 
   void describe(Describer& d) override;
   void onStart() override;
-  void onUpdate() override;
-  void onGui() override;
+  void onFrame() override;
+  void onGuiPass() override;
 };
 
 class Crosshair : public Component {
@@ -37,20 +37,20 @@ class Crosshair : public Component {
  public:
   TextureRef CrosshairImg;
   void describe(Describer& d) override;
-  void onGui() override;
+  void onGuiPass() override;
 };
 
 class ShellDrop : public Component {
   QV_COMPONENT(ShellDrop)
  public:
   Ref<AudioSource> audiosource;
-  Ref<GameObject> ParticleHit;
+  Ref<SceneObject> ParticleHit;
   std::vector<AudioClipRef> Sounds;
 
   void describe(Describer& d) override;
   void onStart() override;
-  void onUpdate() override;
-  void onCollisionEnter(const Collision& collision) override;
+  void onFrame() override;
+  void onCollisionBegan(const Collision& collision) override;
 };
 
 class CameraClone : public Component {
@@ -60,16 +60,16 @@ class CameraClone : public Component {
   bool CopyFOV = false;
   void describe(Describer& d) override;
   void onStart() override;
-  void onFixedUpdate() override;
+  void onPhysicsStep() override;
 };
 
 class AnimationClone : public Component {
   QV_COMPONENT(AnimationClone)
  public:
-  Ref<Animation> Source;
+  Ref<AnimationPlayer> Source;
   void describe(Describer& d) override;
   void onStart() override;
-  void onUpdate() override;
+  void onFrame() override;
 };
 
 /// Draws a crosshair at its own pixel size, centred, at 0.8 alpha (shared by the crosshairs).

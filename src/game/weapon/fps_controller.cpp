@@ -4,7 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/input/touch_controls.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/rigid_body.h"
 
 namespace qv::game {
 
@@ -70,35 +70,35 @@ void FPSController::Boost(float mult) {
 }
 
 void FPSController::onStart() {
-  if (!FPSCamera) FPSCamera = gameObject()->getComponentInChildren<Camera>();
+  if (!FPSCamera) FPSCamera = object()->findBelow<Camera>();
   if (Camera* cam = FPSCamera.get()) {
     localCameraPositionTemp = cam->transform().localPosition();
     localCameraRotationTemp = cam->transform().localRotation();
   }
-  motor = getComponent<CharacterMotor>();
-  if (auto* body = getComponent<Rigidbody>()) body->freezeRotation = true;
+  motor = get<CharacterMotor>();
+  if (auto* body = get<RigidBody>()) body->freezeRotation = true;
   originalRotation = transform().localRotation();
 }
 
-void FPSController::onUpdate() {
+void FPSController::onFrame() {
   CharacterMotor* m = motor.get();
   Camera* cam = FPSCamera.get();
   if (!m || !cam) {
     if (!warned_)
-      logWarning("FPSController on '", gameObject()->name(), "' needs a character motor and a view camera");
+      logWarning("FPSController on '", object()->name(), "' needs a character motor and a view camera");
     warned_ = true;
     return;
   }
-  const Time& time = Engine::get().time();
-  const float scale = time.timeScale;
+  const Clocks& clock = Engine::get().clocks();
+  const float scale = clock.timeScale;
   // 1. A boost fades back to normal speed.
-  m->speedMultiplier += (1 - m->speedMultiplier) * time.deltaTime;
+  m->speedMultiplier += (1 - m->speedMultiplier) * clock.frameTime;
   // 2. The kick fades by a fixed fraction a frame.
   stunY -= stunY / 20;
   // 3. The second aim accumulators (kept, applied to nothing).
   if (Noise) {
     Random& rnd = Engine::get().random();
-    float t = float(time.time);
+    float t = float(clock.gameTime);
     float r1 = float(rnd.range(-10, 10)), r2 = float(rnd.range(-10, 10));
     noisedeltaX += scale * (noiseX * std::cos(t) * r1 / 5 - noisedeltaX) / 100;
     noisedeltaY += scale * (noiseY * std::sin(t) * r2 / 5 - noisedeltaY) / 100;
@@ -118,21 +118,21 @@ void FPSController::onUpdate() {
   rotationY = ClampAngle(rotationY, minimumY, maximumY);
   rotationYtemp = ClampAngle(rotationYtemp, minimumY, maximumY);
   // 7. Yaw about up, then pitch (with the kick) about the left axis: positive raises the view.
-  GameObject* target = FPSmain ? FPSmain.get() : gameObject();
+  SceneObject* target = FPSmain ? FPSmain.get() : object();
   target->transform().setLocalRotation(originalRotation * angleAxis(rotationX, kUp) *
                                        angleAxis(rotationY + stunY, -kRight));
   breathHolderVal += (breathHolderValtarget - breathHolderVal) / 10;
   // 8. The view's turn since the previous frame.
-  Vec3 now = cam->transform().eulerAngles();
+  Vec3 now = cam->transform().euler();
   rotationDif = now - lastRotation;
   lastRotation = now;
 }
 
-void FPSController::onFixedUpdate() {
+void FPSController::onPhysicsStep() {
   Camera* cam = FPSCamera.get();
   if (!cam || !motor) return;
-  const Time& time = Engine::get().time();
-  const float dt = time.fixedDeltaTime;
+  const Clocks& clock = Engine::get().clocks();
+  const float dt = clock.physicsStep;
   float s = 0.5f * glm::length(motor->velocity());
   float f = 0, a = 1;
   if (s > 3) {
@@ -143,7 +143,7 @@ void FPSController::onFixedUpdate() {
     a = 1;
   }
   localCameraRotationOffset = lerp(localCameraRotationOffset, Vec3(0.0f), 3 * dt);
-  const float t = float(time.fixedTime);
+  const float t = float(clock.physicsTime);
   Vec3 bob(a * 0.2f * std::sin(5 * f * t), a * 0.3f * std::cos(10 * f * t), 0);
   Transform& ct = cam->transform();
   ct.setLocalPosition(lerp(ct.localPosition(), localCameraPositionTemp + bob, 3 * dt));
@@ -158,7 +158,7 @@ void FPSController::Move(Vec3 v) {
     float k = std::min(1.0f, len);
     v = v / len * (k * k);
   }
-  GameObject* target = FPSmain ? FPSmain.get() : gameObject();
+  SceneObject* target = FPSmain ? FPSmain.get() : object();
   float yaw = eulerFromQuat(target->transform().rotation()).y;
   if (CharacterMotor* m = motor.get()) m->inputMoveDirection = angleAxis(yaw, kUp) * v;
 }

@@ -14,7 +14,7 @@ class FPSController : public Component {
   Ref<CharacterMotor> motor;
   Vec2 mouseDirection{0.0f};
   Ref<Camera> FPSCamera;
-  Ref<GameObject> FPSmain;
+  Ref<SceneObject> FPSmain;
   Ref<Camera> GunView;
   float sensitivityXMult = 1;
   float sensitivityYMult = 1;
@@ -61,8 +61,8 @@ class FPSController : public Component {
 
   void describe(Describer& d) override;
   void onStart() override;
-  void onUpdate() override;
-  void onFixedUpdate() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
 
  private:
   bool warned_ = false;

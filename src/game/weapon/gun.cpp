@@ -6,7 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/ui/gui.h"
 
 namespace qv::game {
@@ -65,8 +65,8 @@ void Gun::describe(Describer& d) {
   d.method("ZoomToggle", &Gun::ZoomToggle);
 }
 
-Animation* Gun::animation() const {
-  return getComponent<Animation>();
+AnimationPlayer* Gun::animation() const {
+  return get<AnimationPlayer>();
 }
 
 void Gun::modelBelowRest() {
@@ -85,17 +85,17 @@ void Gun::onCreate() {
 }
 
 void Gun::onStart() {
-  if (Animation* anim = animation()) anim->setAlwaysAnimate(true);
-  FPSmotor = transform().root()->gameObject()->getComponentInChildren<FPSController>();
+  if (AnimationPlayer* anim = animation()) anim->setAlwaysAnimate(true);
+  FPSmotor = transform().root()->object()->findBelow<FPSController>();
   Zooming = false;
-  audiosource = getComponent<AudioSource>();
+  audiosource = get<AudioSource>();
   if (NormalCamera) fovTemp = NormalCamera->fieldOfView;
   if (AmmoIn > 1) AmmoIn = 1;
 }
 
 void Gun::SetActive(bool active) {
   Active = active;
-  gameObject()->setActive(active);
+  object()->setActive(active);
   Zooming = false;
   IndexZoom = 0;
   modelBelowRest();
@@ -103,7 +103,7 @@ void Gun::SetActive(bool active) {
 }
 
 void Gun::Shoot() {
-  const float now = float(Engine::get().time().time);
+  const float now = float(Engine::get().clocks().gameTime);
   if (!Active || !(now > timefire + FireRate) || gunState != 0) return;
   if (AmmoIn >= 1) {
     if (FPSController* c = FPSmotor.get()) c->stunY = KickPower;
@@ -115,14 +115,14 @@ void Gun::Shoot() {
       if (!Bullets) continue;
       if (!NormalCamera) {
         if (!warnedNoCamera_)
-          logWarning("Gun '", gameObject()->name(), "': no view camera; the shot creates no bullet");
+          logWarning("Gun '", object()->name(), "': no view camera; the shot creates no bullet");
         warnedNoCamera_ = true;
         continue;
       }
       Camera& cam = *NormalCamera;
       Vec2 screen = Camera::screenSize();
       Vec3 spawn = cam.screenToWorldPoint(Vec3(float(int(screen.x) / 2), float(int(screen.y) / 2), 0.0f));
-      GameObject* bullet = scene().instantiate(Bullets.get(), spawn, cam.transform().rotation());
+      SceneObject* bullet = scene().spawn(Bullets.get(), spawn, cam.transform().rotation());
       if (!bullet) continue;
       Random& rnd = Engine::get().random();
       float rx = float(rnd.range(-Spread, Spread));
@@ -130,10 +130,10 @@ void Gun::Shoot() {
       float rz = float(rnd.range(-Spread, Spread));
       Vec3 dir = cam.transform().forward() + 0.001f * Vec3(Offset.x + rx, Offset.y + ry, rz);
       bullet->transform().setRotation(lookRotation(dir, kUp));
-      scene().destroy(bullet, LifeTimeBullet);
+      scene().remove(bullet, LifeTimeBullet);
     }
     boltout = false;
-    if (Animation* anim = animation()) {
+    if (AnimationPlayer* anim = animation()) {
       anim->stop();
       anim->playFromStart(ShootPose, PlayMode::StopAll);
     }
@@ -158,17 +158,17 @@ void Gun::Shoot() {
 }
 
 void Gun::ejectShell() {
-  GameObject* spawn = ShellSpawn.get();
-  GameObject* shell =
-      scene().instantiate(Shell.get(), spawn->transform().position(), spawn->transform().rotation());
+  SceneObject* spawn = ShellSpawn.get();
+  SceneObject* shell =
+      scene().spawn(Shell.get(), spawn->transform().position(), spawn->transform().rotation());
   if (!shell) return;
-  if (auto* body = shell->getComponent<Rigidbody>()) {
+  if (auto* body = shell->get<RigidBody>()) {
     Random& rnd = Engine::get().random();
     Quat q = uniformRotation(rnd.value() * 0.999999f, rnd.value(), rnd.value());
-    body->addForce(spawn->transform().right() * 2.0f, ForceMode::Force);
-    body->addTorque(eulerFromQuat(q) * 10.0f, ForceMode::Force);
+    body->addForce(spawn->transform().right() * 2.0f, ForceKind::Force);
+    body->addTorque(eulerFromQuat(q) * 10.0f, ForceKind::Force);
   }
-  scene().destroy(shell, 5.0f);
+  scene().remove(shell, 5.0f);
 }
 
 void Gun::Reload() {
@@ -205,12 +205,12 @@ void Gun::OffsetAdjust(Vec2 adj) {
   Offset += adj;
 }
 
-void Gun::crossFadeToDefault(Animation& anim, const std::string& pose, float fade) {
+void Gun::crossFadeToDefault(AnimationPlayer& anim, const std::string& pose, float fade) {
   if (AnimationState* st = anim.state(pose)) anim.setDefaultClip(st->clip());
   anim.crossFade(pose, fade, PlayMode::StopAll);
 }
 
-void Gun::startBolt(Animation& anim) {
+void Gun::startBolt(AnimationPlayer& anim) {
   crossFadeToDefault(anim, BoltPose, 0.5f);
   gunState = 2;
   if (FPSController* c = FPSmotor.get(); c && Zooming) {
@@ -221,8 +221,8 @@ void Gun::startBolt(Animation& anim) {
   Clip -= 1;
 }
 
-void Gun::advanceCycle(Animation& anim) {
-  const float now = float(Engine::get().time().time);
+void Gun::advanceCycle(AnimationPlayer& anim) {
+  const float now = float(Engine::get().clocks().gameTime);
   switch (gunState) {
     case 0:
       if (AmmoIn <= 0) {
@@ -240,8 +240,7 @@ void Gun::advanceCycle(Animation& anim) {
       const AnimationState* bolt = anim.state(BoltPose);
       if (!bolt) {
         if (!warnedNoBolt_)
-          logWarning("Gun '", gameObject()->name(), "': no pose named '", BoltPose,
-                     "'; the bolt cannot cycle");
+          logWarning("Gun '", object()->name(), "': no pose named '", BoltPose, "'; the bolt cannot cycle");
         warnedNoBolt_ = true;
         break;
       }
@@ -302,11 +301,11 @@ void Gun::advanceCycle(Animation& anim) {
   }
 }
 
-void Gun::onUpdate() {
+void Gun::onFrame() {
   FPSController* motor = FPSmotor.get();
   Camera* cam = NormalCamera.get();
-  if (HideGunWhileZooming && motor && cam && cam->isActiveAndEnabled()) motor->HideGun(!Zooming);
-  Animation* anim = animation();
+  if (HideGunWhileZooming && motor && cam && cam->enabledAndActive()) motor->HideGun(!Zooming);
+  AnimationPlayer* anim = animation();
   if (!anim || !Active) return;
   advanceCycle(*anim);
   if (motor) {
@@ -324,16 +323,16 @@ void Gun::onUpdate() {
       cam->fieldOfView += (fovTemp - cam->fieldOfView) / 10.0f;
     }
   } else if (!warnedNoCamera_) {
-    logWarning("Gun '", gameObject()->name(), "': no view camera (NormalCamera)");
+    logWarning("Gun '", object()->name(), "': no view camera (NormalCamera)");
     warnedNoCamera_ = true;
   }
-  if (AudioSource* src = audiosource.get()) src->pitch = std::max(Engine::get().time().timeScale, 0.5f);
+  if (AudioSource* src = audiosource.get()) src->pitch = std::max(Engine::get().clocks().timeScale, 0.5f);
 }
 
-void Gun::onFixedUpdate() {
+void Gun::onPhysicsStep() {
   FPSController* c = FPSmotor.get();
   if (!Active || !c) return;
-  const float dt = Engine::get().time().fixedDeltaTime;
+  const float dt = Engine::get().clocks().physicsStep;
   float s = std::clamp(0.5f * glm::length(c->motorVelocity()), 0.0f, 10.0f);
   float a = 0.05f, f = 0.0f;
   if (s > 2) {
@@ -343,7 +342,7 @@ void Gun::onFixedUpdate() {
     a = 0.1f;
     f = 1.0f;
   }
-  const float t = float(Engine::get().time().fixedTime);
+  const float t = float(Engine::get().clocks().physicsTime);
   Vec3 bob(a * 0.2f * std::sin(5 * f * t), a * 0.3f * std::cos(10 * f * t), 0);
   transform().setLocalPosition(lerp(transform().localPosition(), positionTemp + bob, 4 * dt));
   Vec3 e = eulerFromQuat(rotationTemp);
@@ -351,9 +350,9 @@ void Gun::onFixedUpdate() {
   transform().setLocalRotation(nlerp(transform().localRotation(), target, 3 * dt));
 }
 
-void Gun::onGui() {
+void Gun::onGuiPass() {
   Camera* cam = NormalCamera.get();
-  if (!Active || !cam || !cam->isActiveAndEnabled()) return;
+  if (!Active || !cam || !cam->enabledAndActive()) return;
   const float W = float(gui::screenWidth()), H = float(gui::screenHeight());
   if (Zooming) {
     if (CrosshairZoom) gui::drawTexture(Rect(W / 2 - H / 2, 0, H, H), CrosshairZoom.get());

@@ -13,7 +13,7 @@
 #include "platform/render/texture.h"
 
 namespace qv {
-class Animation;
+class AnimationPlayer;
 }
 
 namespace qv::game {
@@ -25,10 +25,10 @@ class Gun : public Component {
  public:
   // ---- Settings (scene fields), in declared order ------------------------------------------
   bool Active = true;               ///< the selected rifle
-  Ref<GameObject> Bullets;          ///< bullet template; none: shots create no bullet
+  Ref<SceneObject> Bullets;         ///< bullet template; none: shots create no bullet
   float LifeTimeBullet = 5;         ///< seconds until a created bullet is removed
-  Ref<GameObject> Shell;            ///< template of the ejected case (with a rigid body)
-  Ref<GameObject> ShellSpawn;       ///< where cases appear (position, rotation, right axis)
+  Ref<SceneObject> Shell;           ///< template of the ejected case (with a rigid body)
+  Ref<SceneObject> ShellSpawn;      ///< where cases appear (position, rotation, right axis)
   Ref<Camera> NormalCamera;         ///< the view camera (the holder assigns it at start)
   float FireRate = 0.2f;            ///< seconds between accepted shots (strictly more)
   float KickPower = 10;             ///< degrees of upward view kick per shot
@@ -80,18 +80,18 @@ class Gun : public Component {
   void describe(Describer& d) override;
   void onCreate() override;
   void onStart() override;
-  void onUpdate() override;
-  void onFixedUpdate() override;
-  void onGui() override;
+  void onFrame() override;
+  void onPhysicsStep() override;
+  void onGuiPass() override;
 
  private:
-  Animation* animation() const;
-  void advanceCycle(Animation& anim);
-  void startBolt(Animation& anim);
+  AnimationPlayer* animation() const;
+  void advanceCycle(AnimationPlayer& anim);
+  void startBolt(AnimationPlayer& anim);
   void ejectShell();
   void playOnce(const AudioClipRef& clip);
   void modelBelowRest();
-  void crossFadeToDefault(Animation& anim, const std::string& pose, float fade);
+  void crossFadeToDefault(AnimationPlayer& anim, const std::string& pose, float fade);
   bool warnedNoCamera_ = false;
   bool warnedNoBolt_ = false;
 };

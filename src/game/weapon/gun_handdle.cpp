@@ -21,7 +21,7 @@ void GunHanddle::describe(Describer& d) {
 void GunHanddle::onStart() {
   if (Guns.empty()) {
     // This object and its active descendants, in hierarchy order.
-    for (Gun* g : gameObject()->getComponentsInChildren<Gun>(false)) Guns.emplace_back(g);
+    for (Gun* g : object()->findAllBelow<Gun>(false)) Guns.emplace_back(g);
   }
   for (auto& ref : Guns) {
     Gun* g = ref.get();
@@ -35,7 +35,7 @@ void GunHanddle::onStart() {
 }
 
 void GunHanddle::SwitchGun(int index) {
-  if (!FPScamera || !FPScamera->isActiveAndEnabled()) return;
+  if (!FPScamera || !FPScamera->enabledAndActive()) return;
   for (auto& ref : Guns)
     if (Gun* g = ref.get()) g->SetActive(false);
   if (!Guns.empty() && index >= 0 && index < int(Guns.size())) {

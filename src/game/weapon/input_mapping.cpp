@@ -146,41 +146,41 @@ void FPSInputControllerMobile::describe(Describer& d) {
 }
 
 void FPSInputControllerMobile::onCreate() {
-  FPSmotor = getComponent<FPSController>();
-  gunHanddle = getComponent<GunHanddle>();
+  FPSmotor = get<FPSController>();
+  gunHanddle = get<GunHanddle>();
 }
 
 void FPSInputControllerMobile::onStart() {
   if (Scrollbar* z = zoom.get())
-    if (auto* img = z->gameObject()->getComponent<Image>()) img->setEnabled(false);
-  if (GameObject* h = ScrollHandle.get()) h->setActive(false);
-  Engine::get().time().timeScale = 1;
+    if (auto* img = z->object()->get<Image>()) img->setEnabled(false);
+  if (SceneObject* h = ScrollHandle.get()) h->setActive(false);
+  Engine::get().clocks().timeScale = 1;
 }
 
 Gun* FPSInputControllerMobile::addressedGun() const {
-  Gun* configured = RT_GunScript ? RT_GunScript->getComponent<Gun>() : nullptr;
-  if (configured && configured->Active && configured->isActiveAndEnabled()) return configured;
+  Gun* configured = RT_GunScript ? RT_GunScript->get<Gun>() : nullptr;
+  if (configured && configured->Active && configured->enabledAndActive()) return configured;
   if (GunHanddle* h = gunHanddle.get())
     if (Gun* current = h->CurrentGun.get()) return current;
   return configured;
 }
 
-void FPSInputControllerMobile::onUpdate() {
+void FPSInputControllerMobile::onFrame() {
   InputSystem* in = input();
   Gun* g = addressedGun();
   if (!gunHanddle && !warned_) {
-    logWarning("FPSInputControllerMobile on '", gameObject()->name(),
+    logWarning("FPSInputControllerMobile on '", object()->name(),
                "': no GunHanddle on its object; the fire and zoom buttons do nothing");
     warned_ = true;
   }
   // 1. The zoom slider shows exactly while the scope is up.
   if (g) {
     if (Scrollbar* z = zoom.get())
-      if (auto* img = z->gameObject()->getComponent<Image>()) img->setEnabled(g->Zooming);
-    if (GameObject* h = ScrollHandle.get()) h->setActive(g->Zooming);
+      if (auto* img = z->object()->get<Image>()) img->setEnabled(g->Zooming);
+    if (SceneObject* h = ScrollHandle.get()) h->setActive(g->Zooming);
   }
   // 2. Z raises the scope.
-  if (g && in && in->getKeyDown(Key::Z)) g->Zooming = true;
+  if (g && in && in->keyPressed(Key::Z)) g->Zooming = true;
   // 3.-4. The zoom button on touch; a shot when the finger leaves the fire button.
   if (GunHanddle* h = gunHanddle.get()) {
     if (TouchControls::buttonDown("Zoom")) h->Zoom();
@@ -188,7 +188,7 @@ void FPSInputControllerMobile::onUpdate() {
   }
   // 5. Jump.
   if (FPSController* c = FPSmotor.get())
-    if (CharacterMotor* m = c->motor.get()) m->inputJump = in && in->getButton("Jump");
+    if (CharacterMotor* m = c->motor.get()) m->inputJump = in && in->buttonHeld("Jump");
   // 6. Zoom level from the slider, written every frame.
   if (g && zoom) {
     float v = zoom->value();
@@ -207,7 +207,7 @@ void FPSInputControllerMobile::onUpdate() {
   }
 }
 
-void FPSInputControllerMobile::onGui() {
+void FPSInputControllerMobile::onGuiPass() {
   touchZoom.Draw();
 }
 
@@ -220,46 +220,46 @@ void FPSInputController::describe(Describer& d) {
 }
 
 void FPSInputController::onCreate() {
-  FPSmotor = getComponent<FPSController>();
-  gunHanddle = getComponent<GunHanddle>();
+  FPSmotor = get<FPSController>();
+  gunHanddle = get<GunHanddle>();
 }
 
 void FPSInputController::onStart() {
-  Engine::get().time().targetFrameRate = 60;
+  Engine::get().clocks().targetFrameRate = 60;
   MouseLock::setMouseLocked(true);
 }
 
-void FPSInputController::onUpdate() {
+void FPSInputController::onFrame() {
   InputSystem* in = input();
   if (!in) return;
   FPSController* c = FPSmotor.get();
   GunHanddle* h = gunHanddle.get();
   if ((!c || !h) && !warned_) {
-    logWarning("FPSInputController on '", gameObject()->name(),
+    logWarning("FPSInputController on '", object()->name(),
                "': needs an FPSController and a GunHanddle on its object");
     warned_ = true;
   }
   if (c) {
-    c->Aim(Vec2(in->getAxis("Mouse X"), in->getAxis("Mouse Y")));
-    c->Move(Vec3(in->getAxis("Horizontal"), 0, in->getAxis("Vertical")));
+    c->Aim(Vec2(in->axis("Mouse X"), in->axis("Mouse Y")));
+    c->Move(Vec3(in->axis("Horizontal"), 0, in->axis("Vertical")));
     if (CharacterMotor* m = c->motor.get()) {
-      m->inputJump = in->getButton("Jump");
-      if (in->getKey(Key::LeftShift)) m->speedMultiplier = 1.7f;
+      m->inputJump = in->buttonHeld("Jump");
+      if (in->keyHeld(Key::LeftShift)) m->speedMultiplier = 1.7f;
     }
-    c->breathHolderValtarget = in->getKey(Key::LeftShift) ? 0.0f : 1.0f;
+    c->breathHolderValtarget = in->keyHeld(Key::LeftShift) ? 0.0f : 1.0f;
   }
   if (!h) return;
-  if (in->getButton("Fire1")) h->Shoot();
-  if (in->getButtonDown("Fire2")) h->Zoom();
-  float wheel = in->getAxis("Mouse ScrollWheel");
+  if (in->buttonHeld("Fire1")) h->Shoot();
+  if (in->buttonPressed("Fire2")) h->Zoom();
+  float wheel = in->axis("Mouse ScrollWheel");
   if (wheel < 0) h->ZoomAdjust(-1);
   if (wheel > 0) h->ZoomAdjust(1);
-  if (in->getKeyDown(Key::R)) h->Reload();
-  if (in->getKeyDown(Key::Q)) h->SwitchGun();
-  if (in->getKeyDown(Key::Z)) h->OffsetAdjust(Vec2(0, -1));
-  if (in->getKeyDown(Key::X)) h->OffsetAdjust(Vec2(0, 1));
-  if (in->getKeyDown(Key::C)) h->OffsetAdjust(Vec2(-1, 0));
-  if (in->getKeyDown(Key::V)) h->OffsetAdjust(Vec2(1, 0));
+  if (in->keyPressed(Key::R)) h->Reload();
+  if (in->keyPressed(Key::Q)) h->SwitchGun();
+  if (in->keyPressed(Key::Z)) h->OffsetAdjust(Vec2(0, -1));
+  if (in->keyPressed(Key::X)) h->OffsetAdjust(Vec2(0, 1));
+  if (in->keyPressed(Key::C)) h->OffsetAdjust(Vec2(-1, 0));
+  if (in->keyPressed(Key::V)) h->OffsetAdjust(Vec2(1, 0));
 }
 
 void MouseLock::setMouseLocked(bool v) {

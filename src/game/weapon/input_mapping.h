@@ -55,9 +55,9 @@ class FPSInputControllerMobile : public Component {
   TouchScreenVal touchMove, touchAim, touchShoot, touchZoom, touchJump;
   TextureRef ImgButton;
   float TouchSensMult = 0.05f;
-  Ref<GameObject> RT_GunScript;
+  Ref<SceneObject> RT_GunScript;
   Ref<Scrollbar> zoom;
-  Ref<GameObject> ScrollHandle;
+  Ref<SceneObject> ScrollHandle;
 
   /// The rifle the mapping drives: RT_GunScript's, or the holder's selected rifle when the
   /// configured one is not the active one (the player takes the rifle chosen in the shop).
@@ -66,8 +66,8 @@ class FPSInputControllerMobile : public Component {
   void describe(Describer& d) override;
   void onCreate() override;
   void onStart() override;
-  void onUpdate() override;
-  void onGui() override;
+  void onFrame() override;
+  void onGuiPass() override;
 
  private:
   bool warned_ = false;
@@ -82,7 +82,7 @@ class FPSInputController : public Component {
   void describe(Describer& d) override;
   void onCreate() override;
   void onStart() override;
-  void onUpdate() override;
+  void onFrame() override;
 
  private:
   bool warned_ = false;

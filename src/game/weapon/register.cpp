@@ -7,7 +7,7 @@
 #include "game/weapon/input_mapping.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/character.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/rigid_body.h"
 
 namespace qv::game {
 

@@ -134,31 +134,31 @@ void AnimationState::stopPlayback() {
   cycleDone_ = false;
 }
 
-// ---- Animation: fields and life ------------------------------------------------------------
+// ---- AnimationPlayer: fields and life ------------------------------------------------------------
 
-Animation::Animation() = default;
-Animation::~Animation() = default;
+AnimationPlayer::AnimationPlayer() = default;
+AnimationPlayer::~AnimationPlayer() = default;
 
-void Animation::describe(Describer& d) {
+void AnimationPlayer::describe(Describer& d) {
   Component::describe(d);
   d.field("clip", clip);
   d.field("clips", clips);
   d.field("playAutomatically", playAutomatically);
   d.field("animatePhysics", animatePhysics);
   d.field("cullingType", cullingType);
-  d.method("Stop", static_cast<void (Animation::*)()>(&Animation::stop));
+  d.method("Stop", static_cast<void (AnimationPlayer::*)()>(&AnimationPlayer::stop));
 }
 
-void Animation::onStart() {
+void AnimationPlayer::onStart() {
   if (playAutomatically && clip && !isPlaying()) play();
 }
 
-void Animation::onEnable() {
+void AnimationPlayer::onEnable() {
   Engine* engine = Engine::tryGet();
   AnimationSystem* system = engine ? engine->module<AnimationSystem>() : nullptr;
   if (!system) {
     if (!warnedNoSystem_)
-      logWarning("Animation on '", gameObject()->name(),
+      logWarning("AnimationPlayer on '", object()->name(),
                  "': no AnimationSystem module; the player does not animate");
     warnedNoSystem_ = true;
     return;
@@ -167,7 +167,7 @@ void Animation::onEnable() {
   registered_ = true;
 }
 
-void Animation::onDisable() {
+void AnimationPlayer::onDisable() {
   if (!registered_) return;
   registered_ = false;
   if (Engine* engine = Engine::tryGet())
@@ -176,13 +176,13 @@ void Animation::onDisable() {
 
 // ---- States --------------------------------------------------------------------------------
 
-void Animation::ensureStates() const {
+void AnimationPlayer::ensureStates() const {
   if (built_) return;
   built_ = true;
   for (size_t i = 0; i < clips.size(); ++i) {
     const AnimationClipEntry& e = clips[i];
     if (!e.clip) {
-      logWarning("Animation on '", gameObject() ? gameObject()->name() : std::string(), "': clips[", i,
+      logWarning("AnimationPlayer on '", object() ? object()->name() : std::string(), "': clips[", i,
                  "] has no clip; skipped");
       continue;
     }
@@ -195,7 +195,7 @@ void Animation::ensureStates() const {
   }
 }
 
-AnimationState* Animation::addState(const AnimationClipRef& c, std::string name) const {
+AnimationState* AnimationPlayer::addState(const AnimationClipRef& c, std::string name) const {
   for (auto& s : states_)
     if (s->name_ == name) {
       s->stopPlayback();
@@ -212,28 +212,29 @@ AnimationState* Animation::addState(const AnimationClipRef& c, std::string name)
   return states_.back().get();
 }
 
-AnimationState* Animation::find(std::string_view name) const {
+AnimationState* AnimationPlayer::find(std::string_view name) const {
   ensureStates();
   for (auto& s : states_)
     if (s->name_ == name) return s.get();
   return nullptr;
 }
 
-AnimationState* Animation::findOrWarn(std::string_view name, const char* operation) {
+AnimationState* AnimationPlayer::findOrWarn(std::string_view name, const char* operation) {
   if (AnimationState* s = find(name)) return s;
   if (std::find(warnedNames_.begin(), warnedNames_.end(), name) == warnedNames_.end()) {
     warnedNames_.emplace_back(name);
-    logWarning("Animation on '", gameObject()->name(), "': ", operation, " '", name,
+    logWarning("AnimationPlayer on '", object()->name(), "': ", operation, " '", name,
                "': the player has no clip of that name; skipped");
   }
   return nullptr;
 }
 
-bool Animation::inScope(const AnimationState& other, const AnimationState& played, PlayMode mode) const {
+bool AnimationPlayer::inScope(const AnimationState& other, const AnimationState& played,
+                              PlayMode mode) const {
   return mode == PlayMode::StopAll || other.layer_ == played.layer_;
 }
 
-void Animation::stopOthers(const AnimationState& keep, PlayMode mode, float fadeLength) {
+void AnimationPlayer::stopOthers(const AnimationState& keep, PlayMode mode, float fadeLength) {
   for (auto& o : states_) {
     if (o.get() == &keep || !inScope(*o, keep, mode)) continue;
     if (fadeLength > 0.0f && o->enabled_ && o->weight_ > 0.0f) {
@@ -249,18 +250,18 @@ void Animation::stopOthers(const AnimationState& keep, PlayMode mode, float fade
 
 // ---- Playing -------------------------------------------------------------------------------
 
-bool Animation::play(PlayMode mode) {
+bool AnimationPlayer::play(PlayMode mode) {
   if (!clip) {
     if (std::find(warnedNames_.begin(), warnedNames_.end(), std::string()) == warnedNames_.end()) {
       warnedNames_.emplace_back();
-      logWarning("Animation on '", gameObject()->name(), "': play: no default clip; skipped");
+      logWarning("AnimationPlayer on '", object()->name(), "': play: no default clip; skipped");
     }
     return false;
   }
   return play(defaultClipName(), mode);
 }
 
-bool Animation::play(std::string_view name, PlayMode mode) {
+bool AnimationPlayer::play(std::string_view name, PlayMode mode) {
   AnimationState* s = findOrWarn(name, "play");
   if (!s) return false;
   stopOthers(*s, mode, 0.0f);
@@ -270,13 +271,13 @@ bool Animation::play(std::string_view name, PlayMode mode) {
   return true;
 }
 
-bool Animation::playFromStart(std::string_view name, PlayMode mode) {
+bool AnimationPlayer::playFromStart(std::string_view name, PlayMode mode) {
   if (!play(name, mode)) return false;
   find(name)->setTime(0.0f);
   return true;
 }
 
-bool Animation::crossFade(std::string_view name, float fadeLength, PlayMode mode) {
+bool AnimationPlayer::crossFade(std::string_view name, float fadeLength, PlayMode mode) {
   if (!(fadeLength > 0.0f)) return play(name, mode);
   AnimationState* s = findOrWarn(name, "crossFade");
   if (!s) return false;
@@ -295,7 +296,7 @@ bool Animation::crossFade(std::string_view name, float fadeLength, PlayMode mode
   return true;
 }
 
-bool Animation::canStartQueued(const AnimationState& s, PlayMode mode) const {
+bool AnimationPlayer::canStartQueued(const AnimationState& s, PlayMode mode) const {
   for (auto& o : states_) {
     if (!o->enabled_ || !inScope(*o, s, mode)) continue;
     const bool complete =
@@ -305,7 +306,7 @@ bool Animation::canStartQueued(const AnimationState& s, PlayMode mode) const {
   return true;
 }
 
-bool Animation::playQueued(std::string_view name, QueueMode queue, PlayMode mode) {
+bool AnimationPlayer::playQueued(std::string_view name, QueueMode queue, PlayMode mode) {
   AnimationState* s = findOrWarn(name, "playQueued");
   if (!s) return false;
   if (queue == QueueMode::PlayNow || (queue_.empty() && canStartQueued(*s, mode)))
@@ -314,7 +315,7 @@ bool Animation::playQueued(std::string_view name, QueueMode queue, PlayMode mode
   return true;
 }
 
-void Animation::startQueued() {
+void AnimationPlayer::startQueued() {
   for (size_t i = 0; i < queue_.size();) {
     AnimationState* s = find(queue_[i].name);
     if (!s) {
@@ -339,61 +340,61 @@ void Animation::startQueued() {
   }
 }
 
-void Animation::stop() {
+void AnimationPlayer::stop() {
   ensureStates();
   for (auto& s : states_) s->stopPlayback();
   queue_.clear();
 }
 
-void Animation::stop(std::string_view name) {
+void AnimationPlayer::stop(std::string_view name) {
   AnimationState* s = findOrWarn(name, "stop");
   if (!s) return;
   s->stopPlayback();
   std::erase_if(queue_, [&](const Queued& q) { return q.name == name; });
 }
 
-void Animation::rewind() {
+void AnimationPlayer::rewind() {
   ensureStates();
   for (auto& s : states_) s->setTime(0.0f);
 }
 
-void Animation::rewind(std::string_view name) {
+void AnimationPlayer::rewind(std::string_view name) {
   if (AnimationState* s = findOrWarn(name, "rewind")) s->setTime(0.0f);
 }
 
 // ---- Queries and clips ---------------------------------------------------------------------
 
-bool Animation::isPlaying() const {
+bool AnimationPlayer::isPlaying() const {
   ensureStates();
   for (auto& s : states_)
     if (s->enabled_) return true;
   return false;
 }
 
-bool Animation::isPlaying(std::string_view name) const {
+bool AnimationPlayer::isPlaying(std::string_view name) const {
   const AnimationState* s = find(name);
   return s && s->enabled_;
 }
 
-bool Animation::hasClip(std::string_view name) const {
+bool AnimationPlayer::hasClip(std::string_view name) const {
   return find(name) != nullptr;
 }
 
-AnimationState* Animation::state(std::string_view name) {
+AnimationState* AnimationPlayer::state(std::string_view name) {
   return find(name);
 }
-const AnimationState* Animation::state(std::string_view name) const {
+const AnimationState* AnimationPlayer::state(std::string_view name) const {
   return find(name);
 }
 
-const std::vector<std::unique_ptr<AnimationState>>& Animation::states() const {
+const std::vector<std::unique_ptr<AnimationState>>& AnimationPlayer::states() const {
   ensureStates();
   return states_;
 }
 
-void Animation::addClip(const AnimationClipRef& c, std::string name) {
+void AnimationPlayer::addClip(const AnimationClipRef& c, std::string name) {
   if (!c) {
-    logWarning("Animation on '", gameObject()->name(), "': addClip '", name, "' without a clip; skipped");
+    logWarning("AnimationPlayer on '", object()->name(), "': addClip '", name, "' without a clip; skipped");
     return;
   }
   ensureStates();
@@ -409,7 +410,7 @@ void Animation::addClip(const AnimationClipRef& c, std::string name) {
   clips.push_back(entry);
 }
 
-void Animation::setDefaultClip(const AnimationClipRef& c) {
+void AnimationPlayer::setDefaultClip(const AnimationClipRef& c) {
   clip = c;
   if (!c) return;
   ensureStates();
@@ -418,7 +419,7 @@ void Animation::setDefaultClip(const AnimationClipRef& c) {
   addClip(c);
 }
 
-std::string Animation::defaultClipName() const {
+std::string AnimationPlayer::defaultClipName() const {
   if (!clip) return {};
   ensureStates();
   for (auto& s : states_)
@@ -426,13 +427,13 @@ std::string Animation::defaultClipName() const {
   return clip->name();
 }
 
-void Animation::setAlwaysAnimate(bool on) {
+void AnimationPlayer::setAlwaysAnimate(bool on) {
   cullingType = on ? AnimationCullingType::AlwaysAnimate : AnimationCullingType::BasedOnRenderers;
 }
 
 // ---- Stepping and sampling -----------------------------------------------------------------
 
-void Animation::step(float dt) {
+void AnimationPlayer::step(float dt) {
   ensureStates();
   if (!alwaysAnimate() && !visible_) return;
   if (!std::isfinite(dt) || dt < 0.0f) dt = 0.0f;
@@ -460,13 +461,13 @@ void Animation::step(float dt) {
   samplePose();
 }
 
-int Animation::boneIndex(const std::string& path) {
+int AnimationPlayer::boneIndex(const std::string& path) {
   for (size_t i = 0; i < bonePaths_.size(); ++i)
     if (bonePaths_[i] == path) return bones_[i].object ? int(i) : -1;
   Transform* t = path.empty() ? &transform() : transform().find(path);
   if (!t) return -1;
   Bone b;
-  b.object = t->gameObject();
+  b.object = t->object();
   b.bindPosition = t->localPosition();
   b.bindRotation = t->localRotation();
   bones_.push_back(b);
@@ -474,7 +475,7 @@ int Animation::boneIndex(const std::string& path) {
   return int(bones_.size()) - 1;
 }
 
-int Animation::bind(const AnimationClipRef& c) {
+int AnimationPlayer::bind(const AnimationClipRef& c) {
   for (size_t i = 0; i < bindings_.size(); ++i)
     if (bindings_[i].clip == c) return int(i);
   ClipBinding cb;
@@ -482,7 +483,7 @@ int Animation::bind(const AnimationClipRef& c) {
   for (const BoneCurve& curve : c->curves()) {
     int bone = boneIndex(curve.path);
     if (bone < 0)
-      logWarning("Animation on '", gameObject()->name(), "': clip '", c->name(), "' animates '", curve.path,
+      logWarning("AnimationPlayer on '", object()->name(), "': clip '", c->name(), "' animates '", curve.path,
                  "', which is not below the object; that curve is skipped");
     cb.bones.push_back(bone);
   }
@@ -490,7 +491,7 @@ int Animation::bind(const AnimationClipRef& c) {
   return int(bindings_.size()) - 1;
 }
 
-void Animation::samplePose() {
+void AnimationPlayer::samplePose() {
   active_.clear();
   for (auto& s : states_) {
     if (!s->enabled_ || !(s->weight_ > 0.0f) || !s->clip_) continue;
@@ -564,7 +565,7 @@ void Animation::samplePose() {
   for (Bone& b : bones_) {
     const bool movedPos = b.posLeft < 1.0f, movedRot = b.rotLeft < 1.0f;
     if (!movedPos && !movedRot) continue;
-    GameObject* go = b.object.get();
+    SceneObject* go = b.object.get();
     if (!go) continue;  // the bone was removed since binding
     Transform& tr = go->transform();
     if (movedPos) tr.setLocalPosition(b.pos + b.bindPosition * std::max(b.posLeft, 0.0f));

@@ -1,12 +1,12 @@
 #pragma once
-/// The animation player: the `Animation` component, its named states, and how they blend.
+/// The animation player: the `AnimationPlayer` component, its named states, and how they blend.
 ///
 /// A player holds one state per clip (named after the clip, or as the scene names it), one of
 /// them the default clip. Playing, cross-fading, queueing and stopping switch states on and
 /// off and steer their weights; each frame the AnimationSystem advances every playing state by
 /// the scaled frame time and writes the blended local pose into the bones the clips name.
 ///
-///   auto* anim = rifle->getComponent<Animation>();
+///   auto* anim = rifle->get<AnimationPlayer>();
 ///   anim->crossFade("Bolt", 0.5f, PlayMode::StopAll);
 ///   if (anim->state("Bolt")->normalizedTime() > 0.9f) anim->crossFade("Idle", 0.3f);
 ///
@@ -28,7 +28,7 @@
 ///
 /// [SECTION] Modes
 /// [SECTION] AnimationState
-/// [SECTION] Animation
+/// [SECTION] AnimationPlayer
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,7 +118,7 @@ class AnimationState {
   void setLayer(int l) { layer_ = l; }
 
  private:
-  friend class Animation;
+  friend class AnimationPlayer;
   /// Time at which the clip is sampled (wrapped or mirrored per the wrap mode).
   float sampleTime() const;
   /// Advances the playhead by `dt` seconds per the wrap mode.
@@ -146,10 +146,10 @@ class AnimationState {
 };
 
 // ============================================================================================
-// [SECTION] Animation
+// [SECTION] AnimationPlayer
 // ============================================================================================
 
-/// The animation player of an object (scene type name "Animation").
+/// The animation player of an object (scene type name "AnimationPlayer").
 ///
 /// Scene fields:
 ///   "clip": "anim/rifle_idle.json"          default clip (also gets a state), or null
@@ -160,11 +160,11 @@ class AnimationState {
 /// The states are built from `clip` and `clips` when the player is first used; later changes
 /// go through addClip and setDefaultClip. Names that match no state are skipped with one log
 /// line per name; every operation is safe on an empty player.
-class Animation : public Component {
-  QV_COMPONENT(Animation)
+class AnimationPlayer : public Component {
+  QV_COMPONENT(AnimationPlayer)
  public:
-  Animation();
-  ~Animation() override;
+  AnimationPlayer();
+  ~AnimationPlayer() override;
 
   // ---- Fields ---------------------------------------------------------------------------
   /// The default clip: what play() without a name and playAutomatically play. Default none.
@@ -250,7 +250,7 @@ class Animation : public Component {
 
  private:
   struct Bone {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Vec3 bindPosition{0.0f};
     Quat bindRotation{1, 0, 0, 0};
     // Per-step accumulators.

@@ -7,20 +7,20 @@
 
 namespace qv {
 
-void AnimationSystem::add(Animation* player) {
+void AnimationSystem::add(AnimationPlayer* player) {
   if (!player) return;
   for (auto& p : players_)
     if (p.get() == player) return;
   players_.emplace_back(player);
 }
 
-void AnimationSystem::remove(Animation* player) {
-  std::erase_if(players_, [player](const Ref<Animation>& p) { return !p || p.get() == player; });
+void AnimationSystem::remove(AnimationPlayer* player) {
+  std::erase_if(players_, [player](const Ref<AnimationPlayer>& p) { return !p || p.get() == player; });
 }
 
 size_t AnimationSystem::playerCount() const {
-  return size_t(
-      std::count_if(players_.begin(), players_.end(), [](const Ref<Animation>& p) { return p.valid(); }));
+  return size_t(std::count_if(players_.begin(), players_.end(),
+                              [](const Ref<AnimationPlayer>& p) { return p.valid(); }));
 }
 
 void AnimationSystem::stepAll(float dt, bool physics) {
@@ -28,18 +28,18 @@ void AnimationSystem::stepAll(float dt, bool physics) {
   // they joined read as empty and are dropped here.
   bool stale = false;
   for (auto& ref : players_) {
-    Animation* p = ref.get();
+    AnimationPlayer* p = ref.get();
     if (!p) {
       stale = true;
       continue;
     }
     if (p->animatePhysics == physics) p->step(dt);
   }
-  if (stale) std::erase_if(players_, [](const Ref<Animation>& p) { return !p; });
+  if (stale) std::erase_if(players_, [](const Ref<AnimationPlayer>& p) { return !p; });
 }
 
-void AnimationSystem::lateUpdate(Engine& engine) {
-  stepAll(engine.time().deltaTime, false);
+void AnimationSystem::frameEnd(Engine& engine) {
+  stepAll(engine.clocks().frameTime, false);
 }
 
 void AnimationSystem::physicsStep(Engine&, float dt) {
@@ -47,7 +47,7 @@ void AnimationSystem::physicsStep(Engine&, float dt) {
 }
 
 void registerAnimTypes() {
-  TypeRegistry::instance().add<Animation>();
+  TypeRegistry::instance().add<AnimationPlayer>();
 }
 
 }  // namespace qv

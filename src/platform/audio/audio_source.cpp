@@ -34,8 +34,7 @@ void AudioSource::describe(Describer& d) {
 AudioSystem* AudioSource::system() {
   if (!system_) system_ = AudioSystem::current();
   if (!system_ && !warnedNoSystem_) {
-    logWarning("AudioSource on '", gameObject()->name(),
-               "': the engine has no audio module; it stays silent");
+    logWarning("AudioSource on '", object()->name(), "': the engine has no audio module; it stays silent");
     warnedNoSystem_ = true;
   }
   return system_;
@@ -53,11 +52,11 @@ void AudioSource::onDisable() {
   if (system_) system_->sourceGone(this);
 }
 
-void AudioSource::onDestroy() {
+void AudioSource::onRemove() {
   releaseAll();
 }
 
-void AudioSource::onLateUpdate() {
+void AudioSource::onFrameEnd() {
   refresh();
 }
 
@@ -131,9 +130,9 @@ void AudioSource::refresh() {
 // ---- Operations ---------------------------------------------------------------------------
 
 bool AudioSource::canPlay(const char* what) {
-  if (!isActiveAndEnabled()) {
+  if (!enabledAndActive()) {
     if (!warnedNotLive_)
-      logWarning("AudioSource on '", gameObject()->name(), "' is disabled or its object inactive; ", what,
+      logWarning("AudioSource on '", object()->name(), "' is disabled or its object inactive; ", what,
                  " is ignored");
     warnedNotLive_ = true;
     return false;
@@ -145,7 +144,7 @@ void AudioSource::play() {
   if (!canPlay("play()")) return;
   if (!clip) {
     if (!warnedNoClip_)
-      logWarning("AudioSource on '", gameObject()->name(), "' has no clip; play() does nothing");
+      logWarning("AudioSource on '", object()->name(), "' has no clip; play() does nothing");
     warnedNoClip_ = true;
     return;
   }
@@ -161,8 +160,7 @@ void AudioSource::playOneShot(const AudioClipRef& oneShot, float volumeScale) {
   if (!canPlay("playOneShot()")) return;
   if (!oneShot) {
     if (!warnedNoClip_)
-      logWarning("AudioSource on '", gameObject()->name(),
-                 "': playOneShot() was given no clip; nothing plays");
+      logWarning("AudioSource on '", object()->name(), "': playOneShot() was given no clip; nothing plays");
     warnedNoClip_ = true;
     return;
   }

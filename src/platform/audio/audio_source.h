@@ -76,8 +76,8 @@ class AudioSource : public Component {
   void describe(Describer& d) override;
   void onEnable() override;
   void onDisable() override;
-  void onLateUpdate() override;
-  void onDestroy() override;
+  void onFrameEnd() override;
+  void onRemove() override;
 
  private:
   friend class AudioSystem;

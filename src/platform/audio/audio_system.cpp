@@ -21,8 +21,8 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend, AudioSettings se
   settings_.maxVoices = std::max(settings_.maxVoices, 1);
   // Listeners that went live before the module existed still count (in scene order).
   if (Engine* e = Engine::tryGet())
-    for (AudioListener* l : e->scene().findObjectsOfType<AudioListener>())
-      if (l->isActiveAndEnabled()) listeners_.emplace_back(l);
+    for (AudioListener* l : e->scene().all<AudioListener>())
+      if (l->enabledAndActive()) listeners_.emplace_back(l);
   pushListener(true);
 }
 
@@ -51,7 +51,7 @@ void AudioSystem::setPaused(bool p) {
 
 AudioListener* AudioSystem::hearingListener() const {
   for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
-    if (AudioListener* l = it->get(); l && l->isActiveAndEnabled()) return l;
+    if (AudioListener* l = it->get(); l && l->enabledAndActive()) return l;
   return nullptr;
 }
 
@@ -94,10 +94,10 @@ void AudioSystem::listenerEnabled(AudioListener* l) {
   std::erase_if(listeners_, [l](const Ref<AudioListener>& r) { return !r || r.get() == l; });
   listeners_.emplace_back(l);
   int enabled = 0;
-  for (auto& r : listeners_) enabled += r && r->isActiveAndEnabled() ? 1 : 0;
+  for (auto& r : listeners_) enabled += r && r->enabledAndActive() ? 1 : 0;
   if (enabled > 1 && !warnedSeveral_) {
     logWarning("audio: ", enabled, " audio listeners are enabled; the most recently enabled one, on '",
-               l->gameObject()->name(), "', hears");
+               l->object()->name(), "', hears");
     warnedSeveral_ = true;
   }
   warnedNoListener_ = false;
@@ -112,11 +112,11 @@ void AudioSystem::listenerDisabled(AudioListener* l) {
 PlayInfo AudioSystem::playInfo(const AudioSource& s, bool oneShot) const {
   PlayInfo info;
   info.sourceId = s.instanceId();
-  info.objectName = s.gameObject()->name();
+  info.objectName = s.object()->name();
   info.oneShot = oneShot;
   if (Engine* e = Engine::tryGet()) {
-    info.frame = e->time().frameCount;
-    info.realTime = e->time().realtimeSinceStartup;
+    info.frame = e->clocks().frameCount;
+    info.realTime = e->clocks().realTime;
   }
   return info;
 }
@@ -144,9 +144,9 @@ void AudioSystem::pushListener(bool force) {
   sent_ = p;
 }
 
-void AudioSystem::lateUpdate(Engine& engine) {
+void AudioSystem::frameEnd(Engine& engine) {
   pushListener(false);
-  if (!suspended_) backend_->advance(engine.time().unscaledDeltaTime);
+  if (!suspended_) backend_->advance(engine.clocks().realFrameTime);
 }
 
 void AudioSystem::suspended(Engine&) {

@@ -72,7 +72,7 @@ class AudioSystem : public EngineModule {
   void noteStart();
 
   // ---- EngineModule -------------------------------------------------------------------------
-  void lateUpdate(Engine& engine) override;
+  void frameEnd(Engine& engine) override;
   void suspended(Engine& engine) override;
   void resumed(Engine& engine) override;
 

@@ -42,11 +42,11 @@ void Engine::runFrames(int count, float realSeconds) {
 
 void Engine::frame(float realSeconds) {
   if (realSeconds < 0) realSeconds = config_.fixedFrameTime;
-  float unscaled = std::min(realSeconds, time_.maximumDeltaTime);
-  time_.frameCount++;
-  time_.unscaledDeltaTime = unscaled;
-  time_.realtimeSinceStartup += unscaled;
-  const float scaled = unscaled * time_.timeScale;
+  float unscaled = std::min(realSeconds, clocks_.longestFrame);
+  clocks_.frameCount++;
+  clocks_.realFrameTime = unscaled;
+  clocks_.realTime += unscaled;
+  const float scaled = unscaled * clocks_.timeScale;
 
   // 1. Input.
   for (auto& m : modules_) m->beginFrame(*this);
@@ -54,49 +54,49 @@ void Engine::frame(float realSeconds) {
   // 2. Physics steps for the scaled time that has built up.
   accumulator_ += scaled;
   int steps = 0;
-  while (time_.fixedDeltaTime > 0 && accumulator_ + 1e-9 >= time_.fixedDeltaTime) {
-    if (steps >= time_.maxStepsPerFrame) {
+  while (clocks_.physicsStep > 0 && accumulator_ + 1e-9 >= clocks_.physicsStep) {
+    if (steps >= clocks_.maxStepsPerFrame) {
       // A long stall is not replayed: drop the backlog rather than spiral.
       accumulator_ = 0;
       break;
     }
-    const float step = time_.fixedDeltaTime;
+    const float step = clocks_.physicsStep;
     scene_->runPendingStarts();
-    time_.inFixedStep = true;
-    time_.deltaTime = step;
-    time_.fixedTime += step;
-    scene_->dispatchFixedUpdate();
+    clocks_.inPhysicsStep = true;
+    clocks_.frameTime = step;
+    clocks_.physicsTime += step;
+    scene_->dispatchPhysicsStep();
     for (auto& m : modules_) m->physicsStep(*this, step);
-    time_.inFixedStep = false;
+    clocks_.inPhysicsStep = false;
     accumulator_ -= step;
     ++steps;
   }
 
   // 3. Frame updates, then delayed calls and sequences.
-  time_.deltaTime = scaled;
-  time_.time += scaled;
+  clocks_.frameTime = scaled;
+  clocks_.gameTime += scaled;
   scene_->runPendingStarts();
-  scene_->dispatchUpdate();
-  for (auto& m : modules_) m->update(*this);
-  scheduler_.tick(time_.time);
-  sequences_.tickUpdate(time_.time, time_.realtimeSinceStartup, time_.frameCount);
-  scene_->dispatchLateUpdate();
-  for (auto& m : modules_) m->lateUpdate(*this);
+  scene_->dispatchFrame();
+  for (auto& m : modules_) m->frame(*this);
+  scheduler_.tick(clocks_.gameTime);
+  sequences_.tickUpdate(clocks_.gameTime, clocks_.realTime, clocks_.frameCount);
+  scene_->dispatchFrameEnd();
+  for (auto& m : modules_) m->frameEnd(*this);
 
   // 4. Draw, GUI pass, present; then what waited for the finished frame.
   for (auto& m : modules_) m->render(*this);
   for (auto& m : modules_) m->beginGui(*this);
-  scene_->dispatchGui();
+  scene_->dispatchGuiPass();
   for (auto& m : modules_) m->endGui(*this);
   for (auto& m : modules_) m->present(*this);
-  sequences_.tickEndOfFrame(time_.time, time_.realtimeSinceStartup, time_.frameCount);
+  sequences_.tickEndOfFrame(clocks_.gameTime, clocks_.realTime, clocks_.frameCount);
 
   // 5. Structural changes.
   finishFrame();
 }
 
 void Engine::finishFrame() {
-  scene_->flushRemovals(time_.time);
+  scene_->flushRemovals(clocks_.gameTime);
   if (pendingLoad_) {
     int index = *pendingLoad_;
     pendingLoad_.reset();
@@ -117,7 +117,9 @@ void Engine::resume() {
   for (auto& m : modules_) m->resumed(*this);
 }
 
-void Engine::setBuildScene(int index, std::string file) { buildScenes_[index] = std::move(file); }
+void Engine::setBuildScene(int index, std::string file) {
+  buildScenes_[index] = std::move(file);
+}
 
 void Engine::loadScene(int index) {
   if (!buildScenes_.count(index)) {
@@ -133,7 +135,9 @@ void Engine::loadSceneNow(int index) {
   doLoad(it->second, index);
 }
 
-void Engine::loadSceneFileNow(const std::string& file, int buildIndex) { doLoad(file, buildIndex); }
+void Engine::loadSceneFileNow(const std::string& file, int buildIndex) {
+  doLoad(file, buildIndex);
+}
 
 void Engine::doLoad(const std::string& file, int buildIndex) {
   for (auto& m : modules_) m->sceneUnloading(*this);
@@ -147,7 +151,7 @@ void Engine::doLoad(const std::string& file, int buildIndex) {
 }
 
 void Engine::startSequence(Component* owner, Sequence seq) {
-  sequences_.start(owner, std::move(seq), time_.time, time_.realtimeSinceStartup, time_.frameCount);
+  sequences_.start(owner, std::move(seq), clocks_.gameTime, clocks_.realTime, clocks_.frameCount);
 }
 
 }  // namespace qv

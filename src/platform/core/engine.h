@@ -20,10 +20,10 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/clocks.h"
 #include "platform/core/random.h"
 #include "platform/core/scene.h"
 #include "platform/core/scheduler.h"
-#include "platform/core/time.h"
 
 namespace qv {
 
@@ -37,9 +37,9 @@ class EngineModule {
   /// Steps the module's world by `dt` seconds (after the components' physics-step hooks).
   virtual void physicsStep(Engine&, float /*dt*/) {}
   /// After the frame hooks and before late hooks (navigation agents, animation).
-  virtual void update(Engine&) {}
+  virtual void frame(Engine&) {}
   /// After the late frame hooks (audio listener, animation sampling of what moved).
-  virtual void lateUpdate(Engine&) {}
+  virtual void frameEnd(Engine&) {}
   /// Draws the cameras into the back buffer.
   virtual void render(Engine&) {}
   virtual void beginGui(Engine&) {}
@@ -60,7 +60,7 @@ struct EngineConfig {
   bool headless = false;
   float fixedFrameTime = 1.0f / 60.0f;
   uint64_t seed = 12345;
-  /// Folder of the asset files (scenes/, prefabs/, ...).
+  /// Folder of the asset files (scenes/, templates/, ...).
   std::string assetRoot = "assets";
 };
 
@@ -76,7 +76,7 @@ class Engine {
   static Engine* tryGet() { return current_; }
 
   const EngineConfig& config() const { return config_; }
-  Time& time() { return time_; }
+  Clocks& clocks() { return clocks_; }
   Random& random() { return random_; }
   Scene& scene() { return *scene_; }
   Scheduler& scheduler() { return scheduler_; }
@@ -133,7 +133,7 @@ class Engine {
   void doLoad(const std::string& file, int buildIndex);
 
   EngineConfig config_;
-  Time time_;
+  Clocks clocks_;
   Random random_;
   std::unique_ptr<Scene> scene_;
   Scheduler scheduler_;
@@ -149,7 +149,11 @@ class Engine {
 };
 
 /// Shorthands for game code.
-inline Time& gameTime() { return Engine::get().time(); }
-inline Random& random() { return Engine::get().random(); }
+inline Clocks& clocks() {
+  return Engine::get().clocks();
+}
+inline Random& random() {
+  return Engine::get().random();
+}
 
 }  // namespace qv

@@ -11,51 +11,57 @@ namespace qv {
 
 namespace {
 
-std::map<std::string, Ref<GameObject>>& templateCache() {
-  static std::map<std::string, Ref<GameObject>> cache;
+std::map<std::string, Ref<SceneObject>>& templateCache() {
+  static std::map<std::string, Ref<SceneObject>> cache;
   return cache;
 }
 
-std::string jsonPathJoin(const std::string& base, const std::string& key) { return base + "/" + key; }
+std::string jsonPathJoin(const std::string& base, const std::string& key) {
+  return base + "/" + key;
+}
 
 /// Builds the objects of one file. References are resolved after every object exists.
 class FileBuilder final : public ReadContext {
  public:
-  FileBuilder(Engine& engine, std::string file, GameObject* templateRoot)
+  FileBuilder(Engine& engine, std::string file, SceneObject* templateRoot)
       : engine_(engine), file_(std::move(file)), templateRoot_(templateRoot) {}
 
   [[noreturn]] void fail(const std::string& jsonPath, const std::string& what) const {
     throw SceneLoadError(file_ + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what);
   }
 
-  GameObject* resolveObject(const Json& v) override {
+  SceneObject* resolveObject(const Json& v) override {
     if (v.is_null()) return nullptr;
     if (!v.is_string()) throw FieldError("expected an object path (text) or null");
     std::string path = v.get<std::string>();
-    if (path.rfind("prefab:", 0) == 0) {
+    constexpr std::string_view kTemplatePrefix = "template:";
+    if (path.rfind(kTemplatePrefix, 0) == 0) {
+      const std::string file = path.substr(kTemplatePrefix.size());
       try {
-        return loadTemplate(engine_, path.substr(7));
+        return loadTemplate(engine_, file);
       } catch (const SceneLoadError& e) {
-        throw FieldError(std::string("template '") + path.substr(7) + "' could not be loaded: " + e.what());
+        throw FieldError(std::string("template '") + file + "' could not be loaded: " + e.what());
       }
     }
     if (!path.empty() && path[0] == '/') {
-      GameObject* o = engine_.scene().findIncludingInactive(path);
+      SceneObject* o = engine_.scene().findIncludingInactive(path);
       if (!o) throw FieldError("no object at scene path '" + path + "'");
       return o;
     }
-    GameObject* o = findInFile(path);
+    SceneObject* o = findInFile(path);
     if (!o) throw FieldError("no object at path '" + path + "' in this file");
     return o;
   }
 
-  void defer(std::function<void()> fn) override { deferred_.push_back({std::move(fn), currentPath_, location}); }
+  void defer(std::function<void()> fn) override {
+    deferred_.push_back({std::move(fn), currentPath_, location});
+  }
 
   /// Builds one object entry (and its children) below `parent`.
-  GameObject* build(const Json& j, const std::string& jp, Transform* parent) {
+  SceneObject* build(const Json& j, const std::string& jp, Transform* parent) {
     if (!j.is_object()) fail(jp, "expected an object entry");
-    GameObject* obj = nullptr;
-    if (j.contains("prefab")) {
+    SceneObject* obj = nullptr;
+    if (j.contains("template")) {
       obj = buildFromTemplate(j, jp, parent);
     } else {
       std::string name = readString(j, "name", jp, "Object");
@@ -64,7 +70,8 @@ class FileBuilder final : public ReadContext {
       applyObjectFields(obj, j, jp);
       if (auto it = j.find("components"); it != j.end()) {
         if (!it->is_array()) fail(jsonPathJoin(jp, "components"), "expected a list of components");
-        for (size_t i = 0; i < it->size(); ++i) buildComponent(obj, (*it)[i], jsonPathJoin(jsonPathJoin(jp, "components"), std::to_string(i)));
+        for (size_t i = 0; i < it->size(); ++i)
+          buildComponent(obj, (*it)[i], jsonPathJoin(jsonPathJoin(jp, "components"), std::to_string(i)));
       }
     }
     if (auto it = j.find("children"); it != j.end()) {
@@ -75,10 +82,10 @@ class FileBuilder final : public ReadContext {
     return obj;
   }
 
-  void addRoot(GameObject* o) { roots_.push_back(o); }
+  void addRoot(SceneObject* o) { roots_.push_back(o); }
 
   /// Fills an object that already exists (a template's root) from an entry without children.
-  void buildInto(GameObject* obj, const Json& j, const std::string& jp) {
+  void buildInto(SceneObject* obj, const Json& j, const std::string& jp) {
     applyObjectFields(obj, j, jp);
     if (auto it = j.find("components"); it != j.end()) {
       if (!it->is_array()) fail(jsonPathJoin(jp, "components"), "expected a list of components");
@@ -110,14 +117,16 @@ class FileBuilder final : public ReadContext {
   /// On failure: remove every object this file made, without hooks (none ran).
   void discard() {
     for (auto it = built_.rbegin(); it != built_.rend(); ++it)
-      if (!it->get()) continue;
-      else engine_.scene().destroyImmediate(it->get());
+      if (!it->get())
+        continue;
+      else
+        engine_.scene().removeNow(it->get());
     engine_.scene().flushRemovals(-1e300);
   }
 
-  const std::vector<GameObject*>& roots() const { return roots_; }
+  const std::vector<SceneObject*>& roots() const { return roots_; }
   /// Paths of a template file resolve below its root.
-  void setTemplateRoot(GameObject* root) { templateRoot_ = root; }
+  void setTemplateRoot(SceneObject* root) { templateRoot_ = root; }
 
  private:
   struct Deferred {
@@ -126,18 +135,18 @@ class FileBuilder final : public ReadContext {
     std::string location;
   };
 
-  GameObject* findInFile(const std::string& path) {
+  SceneObject* findInFile(const std::string& path) {
     if (templateRoot_) {
       if (path == "." || path.empty()) return templateRoot_;
       Transform* t = templateRoot_->transform().find(path);
-      return t ? t->gameObject() : nullptr;
+      return t ? t->object() : nullptr;
     }
     size_t slash = path.find('/');
     std::string first = path.substr(0, slash);
-    for (GameObject* r : roots_) {
+    for (SceneObject* r : roots_) {
       if (r->name() != first) continue;
       if (slash == std::string::npos) return r;
-      if (Transform* t = r->transform().find(path.substr(slash + 1))) return t->gameObject();
+      if (Transform* t = r->transform().find(path.substr(slash + 1))) return t->object();
     }
     return nullptr;
   }
@@ -155,9 +164,9 @@ class FileBuilder final : public ReadContext {
     return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
   }
 
-  void applyObjectFields(GameObject* obj, const Json& j, const std::string& jp) {
-    static const char* known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                  "components", "children", "prefab", "overrides", "persistent"};
+  void applyObjectFields(SceneObject* obj, const Json& j, const std::string& jp) {
+    static const char* known[] = {"name",  "tag",        "layer",    "active",   "position",  "rotation",
+                                  "scale", "components", "children", "template", "overrides", "persistent"};
     for (auto& [key, value] : j.items()) {
       bool ok = false;
       for (const char* k : known) ok = ok || key == k;
@@ -178,13 +187,15 @@ class FileBuilder final : public ReadContext {
       if (!it->is_boolean()) fail(jsonPathJoin(jp, "persistent"), "expected true or false");
       obj->setPersistent(it->get<bool>());
     }
-    if (auto it = j.find("position"); it != j.end()) obj->transform().setLocalPosition(readVec3(*it, jsonPathJoin(jp, "position")));
+    if (auto it = j.find("position"); it != j.end())
+      obj->transform().setLocalPosition(readVec3(*it, jsonPathJoin(jp, "position")));
     if (auto it = j.find("rotation"); it != j.end())
-      obj->transform().setLocalEulerAngles(readVec3(*it, jsonPathJoin(jp, "rotation")));
-    if (auto it = j.find("scale"); it != j.end()) obj->transform().setLocalScale(readVec3(*it, jsonPathJoin(jp, "scale")));
+      obj->transform().setLocalEuler(readVec3(*it, jsonPathJoin(jp, "rotation")));
+    if (auto it = j.find("scale"); it != j.end())
+      obj->transform().setLocalScale(readVec3(*it, jsonPathJoin(jp, "scale")));
   }
 
-  void buildComponent(GameObject* obj, const Json& j, const std::string& jp) {
+  void buildComponent(SceneObject* obj, const Json& j, const std::string& jp) {
     if (!j.is_object()) fail(jp, "expected a component entry {\"type\": ...}");
     auto t = j.find("type");
     if (t == j.end() || !t->is_string()) fail(jp, "a component entry needs \"type\" (text)");
@@ -199,7 +210,7 @@ class FileBuilder final : public ReadContext {
         existing->clearAutoAdded();
         break;
       }
-    if (!c) c = obj->addComponent(typeName);
+    if (!c) c = obj->add(typeName);
     readInto(c, j, jp, true);
   }
 
@@ -215,17 +226,17 @@ class FileBuilder final : public ReadContext {
     if (!known) components_.push_back({c, jp});
   }
 
-  GameObject* buildFromTemplate(const Json& j, const std::string& jp, Transform* parent) {
-    auto p = j.find("prefab");
-    if (!p->is_string()) fail(jsonPathJoin(jp, "prefab"), "expected a template file path");
-    GameObject* tmpl = nullptr;
+  SceneObject* buildFromTemplate(const Json& j, const std::string& jp, Transform* parent) {
+    auto p = j.find("template");
+    if (!p->is_string()) fail(jsonPathJoin(jp, "template"), "expected a template file path");
+    SceneObject* tmpl = nullptr;
     try {
       tmpl = loadTemplate(engine_, p->get<std::string>());
     } catch (const SceneLoadError& e) {
-      fail(jsonPathJoin(jp, "prefab"), e.what());
+      fail(jsonPathJoin(jp, "template"), e.what());
     }
     // Copy without hooks; they run when the whole file is built.
-    GameObject* obj = engine_.scene().instantiateStaged(tmpl, parent);
+    SceneObject* obj = engine_.scene().spawnStaged(tmpl, parent);
     built_.push_back(obj);
     applyObjectFields(obj, j, jp);
     if (auto it = j.find("components"); it != j.end()) {
@@ -238,11 +249,11 @@ class FileBuilder final : public ReadContext {
       if (!it->is_object()) fail(op, "expected {\"path/in/template\": {\"Component\": {fields}}}");
       for (auto& [path, comps] : it->items()) {
         std::string pp = jsonPathJoin(op, path);
-        GameObject* target = obj;
+        SceneObject* target = obj;
         if (!path.empty() && path != ".") {
           Transform* t = obj->transform().find(path);
           if (!t) fail(pp, "the template has no object at path '" + path + "'");
-          target = t->gameObject();
+          target = t->object();
         }
         if (!comps.is_object()) fail(pp, "expected {\"Component\": {fields}}");
         for (auto& [key, fields] : comps.items()) {
@@ -254,14 +265,15 @@ class FileBuilder final : public ReadContext {
           }
           if (key == "tag" || key == "name") {
             if (!fields.is_string()) fail(kp, "expected a text");
-            key == "tag" ? target->setTag(fields.get<std::string>()) : target->setName(fields.get<std::string>());
+            key == "tag" ? target->setTag(fields.get<std::string>())
+                         : target->setName(fields.get<std::string>());
             continue;
           }
           if (key == "layer" || key == "position" || key == "rotation" || key == "scale") {
             applyObjectFields(target, Json{{key, fields}}, pp);
             continue;
           }
-          Component* c = target->getComponent(key);
+          Component* c = target->get(key);
           if (!c) fail(kp, "the template object '" + target->name() + "' has no component " + key);
           readInto(c, fields, kp, false);
         }
@@ -272,9 +284,9 @@ class FileBuilder final : public ReadContext {
 
   Engine& engine_;
   std::string file_;
-  GameObject* templateRoot_;
-  std::vector<GameObject*> roots_;
-  std::vector<Ref<GameObject>> built_;
+  SceneObject* templateRoot_;
+  std::vector<SceneObject*> roots_;
+  std::vector<Ref<SceneObject>> built_;
   std::vector<Deferred> deferred_;
   std::vector<std::pair<Component*, std::string>> components_;
   std::string currentPath_;
@@ -294,16 +306,18 @@ Json parseFile(const std::string& file, const std::string& text) {
 void loadObjects(Engine& engine, const Json& doc, const std::string& file) {
   if (!doc.is_object()) throw SceneLoadError(file + ": /: expected {\"objects\": [...]}");
   auto it = doc.find("objects");
-  if (it == doc.end() || !it->is_array()) throw SceneLoadError(file + ": /objects: expected a list of objects");
+  if (it == doc.end() || !it->is_array())
+    throw SceneLoadError(file + ": /objects: expected a list of objects");
   FileBuilder b(engine, file, nullptr);
   try {
-    for (size_t i = 0; i < it->size(); ++i) b.addRoot(b.build((*it)[i], "/objects/" + std::to_string(i), nullptr));
+    for (size_t i = 0; i < it->size(); ++i)
+      b.addRoot(b.build((*it)[i], "/objects/" + std::to_string(i), nullptr));
     b.finish();
   } catch (...) {
     b.discard();
     throw;
   }
-  for (GameObject* r : b.roots())
+  for (SceneObject* r : b.roots())
     if (!r->isRemoved()) engine.scene().activateBuiltTree(r);
 }
 
@@ -320,31 +334,32 @@ void loadSceneFile(Engine& engine, const std::string& file) {
   loadSceneText(engine, *text, file);
 }
 
-GameObject* loadTemplate(Engine& engine, const std::string& file) {
+SceneObject* loadTemplate(Engine& engine, const std::string& file) {
   auto& cache = templateCache();
   if (auto it = cache.find(file); it != cache.end())
-    if (GameObject* g = it->second.get()) return g;
+    if (SceneObject* g = it->second.get()) return g;
   std::string err;
   auto text = readAsset(file, &err);
   if (!text) throw SceneLoadError(file + ": cannot read the template (" + err + ")");
   Json doc = parseFile(file, *text);
-  if (!doc.is_object() || !doc.contains("root")) throw SceneLoadError(file + ": /: expected {\"root\": {object}}");
+  if (!doc.is_object() || !doc.contains("root"))
+    throw SceneLoadError(file + ": /: expected {\"root\": {object}}");
   const Json& r = doc["root"];
   if (!r.is_object()) throw SceneLoadError(file + ": /root: expected an object entry");
   // A template that (through others) copies itself would never finish loading.
   static std::vector<std::string> loading;
   if (std::find(loading.begin(), loading.end(), file) != loading.end())
-    throw SceneLoadError(file + ": the template copies itself (through prefab references)");
+    throw SceneLoadError(file + ": the template copies itself (through template references)");
   loading.push_back(file);
   struct Pop {
     ~Pop() { loading.pop_back(); }
   } pop;
 
-  GameObject* root = nullptr;
+  SceneObject* root = nullptr;
   FileBuilder b(engine, file, nullptr);
   try {
-    if (r.contains("prefab")) {
-      // A variant: a copy of another template with changes ({"prefab": ..., "overrides": ...}).
+    if (r.contains("template")) {
+      // A variant: a copy of another template with changes ({"template": ..., "overrides": ...}).
       root = b.build(r, "/root", nullptr);
       engine.scene().holdAsTemplate(root);
       b.setTemplateRoot(root);
@@ -365,7 +380,7 @@ GameObject* loadTemplate(Engine& engine, const std::string& file) {
     }
     b.finish();
   } catch (...) {
-    if (root) engine.scene().destroyImmediate(root);
+    if (root) engine.scene().removeNow(root);
     b.discard();
     throw;
   }
@@ -374,6 +389,8 @@ GameObject* loadTemplate(Engine& engine, const std::string& file) {
   return root;
 }
 
-void clearTemplateCache() { templateCache().clear(); }
+void clearTemplateCache() {
+  templateCache().clear();
+}
 
 }  // namespace qv

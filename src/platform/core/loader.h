@@ -6,20 +6,20 @@
 /// An object:
 ///   { "name": "Player", "tag": "Player", "layer": 0, "active": true,
 ///     "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z],
-///     "components": [ { "type": "Gun", "FireRate": 0.1, "Bullets": "prefab:prefabs/bullet.json" } ],
+///     "components": [ { "type": "Gun", "FireRate": 0.1, "Bullets": "template:templates/bullet.json" } ],
 ///     "children": [ <object>, ... ] }
 /// An object made from a template, with changes:
-///   { "prefab": "prefabs/rig.json", "name": "...", "position": [...],
+///   { "template": "templates/rig.json", "name": "...", "position": [...],
 ///     "overrides": { "Camera/Main": { "Camera": { "fieldOfView": 40 } } } }
 ///   where each override key is a path inside the template ("" for its root), mapping component
 ///   type names to field values (or "active": false, "tag", "layer").
 /// A template file is { "root": <object> }. Its root may itself be a template copy with changes
-/// ({ "root": { "prefab": "prefabs/bullet.json", "name": "...", "overrides": {...} } }): a variant
+/// ({ "root": { "template": "templates/bullet.json", "name": "...", "overrides": {...} } }): a variant
 /// that follows its base when the base file changes.
 ///
 /// References: an object path "A/B/C" from the top level of the file (inside a template, from
 /// the template's root, whose own name is not part of the path; "." is the root itself);
-/// "/A/B" looks in the live scene by path; "prefab:prefabs/x.json" is a template; null is none.
+/// "/A/B" looks in the live scene by path; "template:templates/x.json" is a template; null is none.
 #include <stdexcept>
 #include <string>
 
@@ -39,7 +39,7 @@ struct SceneLoadError : std::runtime_error {
 void loadSceneFile(Engine& engine, const std::string& file);
 /// The template of a file, loaded once and held (see Scene::holdAsTemplate). Throws
 /// SceneLoadError.
-GameObject* loadTemplate(Engine& engine, const std::string& file);
+SceneObject* loadTemplate(Engine& engine, const std::string& file);
 /// Parses objects from JSON text (tests). `file` names the source in messages.
 void loadSceneText(Engine& engine, const std::string& text, const std::string& file);
 /// Forgets held templates (a new Engine starts without them).

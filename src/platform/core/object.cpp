@@ -17,7 +17,9 @@ Mat4 Transform::localToWorld() const {
   return parent_ ? parent_->localToWorld() * local : local;
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+  return glm::inverse(localToWorld());
+}
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
@@ -28,7 +30,9 @@ Quat Transform::rotation() const {
   return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
-Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::worldScale() const {
+  return parent_ ? parent_->worldScale() * localScale_ : localScale_;
+}
 
 void Transform::setPosition(const Vec3& p) {
   localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p;
@@ -38,8 +42,12 @@ void Transform::setRotation(const Quat& q) {
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+Vec3 Transform::toWorldPoint(const Vec3& p) const {
+  return Vec3(localToWorld() * Vec4(p, 1.0f));
+}
+Vec3 Transform::toLocalPoint(const Vec3& p) const {
+  return Vec3(worldToLocal() * Vec4(p, 1.0f));
+}
 
 void Transform::translate(const Vec3& delta, bool world) {
   setPosition(position() + (world ? delta : rotation() * delta));
@@ -117,7 +125,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   }
   Vec3 wp = position();
   Quat wr = rotation();
-  Vec3 ws = lossyScale();
+  Vec3 ws = worldScale();
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
@@ -127,11 +135,11 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   if (keepWorldPose) {
     setPosition(wp);
     setRotation(wr);
-    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                       ps.z != 0 ? ws.z / ps.z : ws.z);
+    Vec3 ps = parent_ ? parent_->worldScale() : Vec3(1.0f);
+    localScale_ =
+        Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
-  owner_->updateActiveInHierarchy(parent_ ? parent_->owner_->activeInHierarchy() : true);
+  owner_->updateActiveInTree(parent_ ? parent_->owner_->activeInTree() : true);
 }
 
 // ---- Component ---------------------------------------------------------------------------------
@@ -142,57 +150,61 @@ void Component::setEnabled(bool on) {
   if (owner_) owner_->scene().refreshLive(this);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_ && owner_->activeInHierarchy() && !isRemoved();
+bool Component::enabledAndActive() const {
+  return enabled_ && owner_ && owner_->activeInTree() && !isRemoved();
 }
 
-void Component::describe(Describer& d) { d.field("enabled", enabled_); }
+void Component::describe(Describer& d) {
+  d.field("enabled", enabled_);
+}
 
-void Component::invoke(const std::string& method, float delay) {
+void Component::callLater(const std::string& method, float delay) {
   Engine& e = owner_->scene().engine();
-  e.scheduler().invoke(this, method, delay, e.time().time);
+  e.scheduler().callLater(this, method, delay, e.clocks().gameTime);
 }
-void Component::invokeRepeating(const std::string& method, float delay, float period) {
+void Component::callEvery(const std::string& method, float delay, float period) {
   Engine& e = owner_->scene().engine();
-  e.scheduler().invokeRepeating(this, method, delay, period, e.time().time);
+  e.scheduler().callEvery(this, method, delay, period, e.clocks().gameTime);
 }
-void Component::cancelInvoke(const std::string& method) { owner_->scene().engine().scheduler().cancel(this, method); }
-bool Component::isInvoking(const std::string& method) const {
+void Component::cancelCalls(const std::string& method) {
+  owner_->scene().engine().scheduler().cancel(this, method);
+}
+bool Component::hasPendingCall(const std::string& method) const {
   return owner_->scene().engine().scheduler().isPending(this, method);
 }
 
-// ---- GameObject --------------------------------------------------------------------------------
+// ---- SceneObject --------------------------------------------------------------------------------
 
-GameObject::GameObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
+SceneObject::SceneObject(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
 
-GameObject::~GameObject() {
+SceneObject::~SceneObject() {
   markRemoved();
   components_.clear();
 }
 
-void GameObject::setActive(bool on) {
-  if (activeSelf_ == on) return;
-  activeSelf_ = on;
-  updateActiveInHierarchy(transform_.parent() ? transform_.parent()->gameObject()->activeInHierarchy() : true);
+void SceneObject::setActive(bool on) {
+  if (selfActive_ == on) return;
+  selfActive_ = on;
+  updateActiveInTree(transform_.parent() ? transform_.parent()->object()->activeInTree() : true);
 }
 
-void GameObject::updateActiveInHierarchy(bool parentActive) {
-  bool now = parentActive && activeSelf_;
-  if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
+void SceneObject::updateActiveInTree(bool parentActive) {
+  bool now = parentActive && selfActive_;
+  if (now == activeInTree_) return;
+  activeInTree_ = now;
   // Own components first, then children: a parent is set up before what hangs below it.
   for (size_t i = 0; i < components_.size(); ++i) scene_->refreshLive(components_[i].get());
   auto kids = transform_.children();
-  for (Transform* t : kids) t->gameObject()->updateActiveInHierarchy(now);
+  for (Transform* t : kids) t->object()->updateActiveInTree(now);
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void SceneObject::attach(std::unique_ptr<Component> c) {
   // Required companions come first, so they exist when this component is set up.
   const Component& added = *c;
   if (const ComponentType* type = TypeRegistry::instance().find(std::type_index(typeid(added)))) {
     for (auto& [present, addName] : type->needs)
       if (!present(*this))
-        if (Component* added = addComponent(addName)) added->autoAdded_ = true;
+        if (Component* added = add(addName)) added->autoAdded_ = true;
   }
   c->owner_ = this;
   Component* raw = c.get();
@@ -200,10 +212,10 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   scene_->componentAttached(raw);
 }
 
-Component* GameObject::addComponent(std::string_view typeName) {
+Component* SceneObject::add(std::string_view typeName) {
   const ComponentType* type = TypeRegistry::instance().find(typeName);
   if (!type) {
-    logWarning("addComponent: no component type named '", typeName, "' on '", name_, "'");
+    logWarning("add: no component type named '", typeName, "' on '", name_, "'");
     return nullptr;
   }
   auto c = type->create();
@@ -212,7 +224,7 @@ Component* GameObject::addComponent(std::string_view typeName) {
   return raw;
 }
 
-Component* GameObject::getComponent(std::string_view typeName) const {
+Component* SceneObject::get(std::string_view typeName) const {
   for (auto& c : components_)
     if (!c->isRemoved() && typeName == c->typeName()) return c.get();
   return nullptr;

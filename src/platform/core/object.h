@@ -3,7 +3,7 @@
 ///
 /// [SECTION] Transform   position, rotation and scale with a parent and children
 /// [SECTION] Component   the hooks the engine calls, and its place on an object
-/// [SECTION] GameObject  name, tag, layer, activation, components
+/// [SECTION] SceneObject  name, tag, layer, activation, components
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +16,7 @@
 namespace qv {
 
 class Component;
-class GameObject;
+class SceneObject;
 class Scene;
 class Describer;
 class Collider;
@@ -30,9 +30,9 @@ struct Collision;
 /// World queries compose the parents' poses on demand.
 class Transform {
  public:
-  explicit Transform(GameObject* owner) : owner_(owner) {}
+  explicit Transform(SceneObject* owner) : owner_(owner) {}
 
-  GameObject* gameObject() const { return owner_; }
+  SceneObject* object() const { return owner_; }
 
   // Local pose, relative to the parent.
   const Vec3& localPosition() const { return localPosition_; }
@@ -42,19 +42,19 @@ class Transform {
   void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
   void setLocalScale(const Vec3& s) { localScale_ = s; }
   /// Local Euler degrees, each in [0, 360).
-  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+  Vec3 localEuler() const { return eulerFromQuat(localRotation_); }
+  void setLocalEuler(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
 
   // World pose.
   Vec3 position() const;
   Quat rotation() const;
   /// World scale, ignoring shear.
-  Vec3 lossyScale() const;
+  Vec3 worldScale() const;
   void setPosition(const Vec3& p);
   void setRotation(const Quat& q);
-  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
-  void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
-  void setPositionAndRotation(const Vec3& p, const Quat& q) {
+  Vec3 euler() const { return eulerFromQuat(rotation()); }
+  void setEuler(const Vec3& degrees) { setRotation(quatFromEuler(degrees)); }
+  void setPose(const Vec3& p, const Quat& q) {
     setPosition(p);
     setRotation(q);
   }
@@ -67,10 +67,10 @@ class Transform {
   Vec3 right() const { return rotation() * kRight; }
   Vec3 up() const { return rotation() * kUp; }
 
-  Vec3 transformPoint(const Vec3& p) const;
-  Vec3 inverseTransformPoint(const Vec3& p) const;
-  Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
-  Vec3 inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+  Vec3 toWorldPoint(const Vec3& p) const;
+  Vec3 toLocalPoint(const Vec3& p) const;
+  Vec3 toWorldDirection(const Vec3& d) const { return rotation() * d; }
+  Vec3 toLocalDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 
   /// Moves by `delta`, in world axes (`world` true) or the object's own axes.
   void translate(const Vec3& delta, bool world = false);
@@ -97,9 +97,9 @@ class Transform {
   int siblingIndex() const;
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Scene;
-  GameObject* owner_;
+  SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0.0f};
@@ -112,10 +112,12 @@ class Transform {
 // ============================================================================================
 
 /// Declares the registered type name of a component class. Put it first in the class body.
-#define QV_COMPONENT(Type)                                 \
- public:                                                   \
-  static constexpr const char* kTypeName = #Type;          \
-  const char* typeName() const override { return kTypeName; }
+#define QV_COMPONENT(Type)                        \
+ public:                                          \
+  static constexpr const char* kTypeName = #Type; \
+  const char* typeName() const override {         \
+    return kTypeName;                             \
+  }
 
 /// Base of every component. The engine calls the hooks only while the component is enabled
 /// and its object active in the hierarchy (the creation hook: once, when the object is first
@@ -131,7 +133,7 @@ class Component : public Object {
   bool autoAdded() const { return autoAdded_; }
   void clearAutoAdded() { autoAdded_ = false; }
 
-  GameObject* gameObject() const { return owner_; }
+  SceneObject* object() const { return owner_; }
   Transform& transform() const;
   Scene& scene() const;
 
@@ -140,7 +142,7 @@ class Component : public Object {
   /// live or not live.
   void setEnabled(bool on);
   /// Enabled and its object active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  bool enabledAndActive() const;
 
   /// Lists the fields and callable methods (see reflect.h). Subclasses call their base first.
   virtual void describe(Describer& d);
@@ -155,71 +157,71 @@ class Component : public Object {
   // The per-frame hooks below are skipped for components that do not override them: the base
   // versions mark the component the first time they run. An override must not call them.
   /// Every frame.
-  virtual void onUpdate() { unusedHooks_ |= kHookUpdate; }
-  /// After every component's onUpdate, every frame (cameras follow what moved).
-  virtual void onLateUpdate() { unusedHooks_ |= kHookLateUpdate; }
+  virtual void onFrame() { unusedHooks_ |= kHookFrame; }
+  /// After every component's onFrame, every frame (cameras follow what moved).
+  virtual void onFrameEnd() { unusedHooks_ |= kHookFrameEnd; }
   /// Every physics step, before the physics world steps.
-  virtual void onFixedUpdate() { unusedHooks_ |= kHookFixedUpdate; }
+  virtual void onPhysicsStep() { unusedHooks_ |= kHookPhysicsStep; }
   /// During the immediate-mode GUI pass.
-  virtual void onGui() { unusedHooks_ |= kHookGui; }
-  virtual void onTriggerEnter(Collider* /*other*/) {}
-  virtual void onCollisionEnter(const Collision& /*collision*/) {}
+  virtual void onGuiPass() { unusedHooks_ |= kHookGuiPass; }
+  virtual void onTriggerEntered(Collider* /*other*/) {}
+  virtual void onCollisionBegan(const Collision& /*collision*/) {}
   /// When the component is removed (also when its object or scene goes).
-  virtual void onDestroy() {}
+  virtual void onRemove() {}
 
   // ---- Conveniences that forward to the object ----------------------------------------
   template <class T>
-  T* getComponent() const;
+  T* get() const;
 
   // ---- Delayed self-calls (scheduler.h) ------------------------------------------------
   /// Runs the method registered as `method` after `delay` seconds of scaled game time.
-  void invoke(const std::string& method, float delay);
+  void callLater(const std::string& method, float delay);
   /// Runs it after `delay`, then every `period` seconds.
-  void invokeRepeating(const std::string& method, float delay, float period);
+  void callEvery(const std::string& method, float delay, float period);
   /// Cancels pending calls of `method` (all of this component's when empty).
-  void cancelInvoke(const std::string& method = {});
-  bool isInvoking(const std::string& method) const;
+  void cancelCalls(const std::string& method = {});
+  bool hasPendingCall(const std::string& method) const;
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Scene;
-  GameObject* owner_ = nullptr;
+  SceneObject* owner_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;  // onCreate ran
-  bool live_ = false;     // onEnable ran and onDisable did not since
-  bool started_ = false;  // onStart ran
+  bool created_ = false;    // onCreate ran
+  bool live_ = false;       // onEnable ran and onDisable did not since
+  bool started_ = false;    // onStart ran
   bool autoAdded_ = false;  // added as a required companion of another component
-  enum : uint8_t { kHookUpdate = 1, kHookLateUpdate = 2, kHookFixedUpdate = 4, kHookGui = 8 };
+  enum : uint8_t { kHookFrame = 1, kHookFrameEnd = 2, kHookPhysicsStep = 4, kHookGuiPass = 8 };
   uint8_t unusedHooks_ = 0;  // hooks found not overridden
   uint8_t inHookLists_ = 0;  // which of the scene's per-hook lists hold this component
 };
 
 // ============================================================================================
-// [SECTION] GameObject
+// [SECTION] SceneObject
 // ============================================================================================
 
 /// An object of the scene: name, tag, layer (0..31), activation, a transform, components.
-class GameObject : public Object {
+class SceneObject : public Object {
  public:
-  GameObject(Scene* scene, std::string name);
-  ~GameObject() override;
+  SceneObject(Scene* scene, std::string name);
+  ~SceneObject() override;
 
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
-  bool compareTag(std::string_view t) const { return tag_ == t; }
+  bool hasTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer & 31; }
 
   /// The object's own active flag.
-  bool activeSelf() const { return activeSelf_; }
+  bool selfActive() const { return selfActive_; }
   /// Active itself and every ancestor active.
-  bool activeInHierarchy() const { return activeInHierarchy_; }
+  bool activeInTree() const { return activeInTree_; }
   /// Sets the own flag; components below become live or not live with the change.
   void setActive(bool on);
   /// Loaders only: sets the own flag of an object still being built, with no hooks.
-  void setActiveWhileBuilding(bool on) { activeSelf_ = on; }
+  void setActiveWhileBuilding(bool on) { selfActive_ = on; }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -234,24 +236,24 @@ class GameObject : public Object {
   // ---- Components -----------------------------------------------------------------------
   /// Adds a component of type T (with the companions its registration requires).
   template <class T>
-  T* addComponent() {
+  T* add() {
     auto c = std::make_unique<T>();
     T* raw = c.get();
     attach(std::move(c));
     return raw;
   }
   /// Adds a component by registered type name; nullptr when the name is unknown.
-  Component* addComponent(std::string_view typeName);
+  Component* add(std::string_view typeName);
 
   template <class T>
-  T* getComponent() const {
+  T* get() const {
     for (auto& c : components_)
       if (!c->isRemoved())
         if (auto p = dynamic_cast<T*>(c.get())) return p;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> getComponents() const {
+  std::vector<T*> getAll() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->isRemoved())
@@ -259,28 +261,28 @@ class GameObject : public Object {
     return out;
   }
   /// Component by registered type name (exact), or nullptr.
-  Component* getComponent(std::string_view typeName) const;
+  Component* get(std::string_view typeName) const;
   /// First T on this object or below (depth first). Inactive objects are searched only when
   /// `includeInactive`.
   template <class T>
-  T* getComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (auto p = getComponent<T>()) return p;
+  T* findBelow(bool includeInactive = false) const {
+    if (!includeInactive && !activeInTree_) return nullptr;
+    if (auto p = get<T>()) return p;
     for (auto* t : transform_.children())
-      if (auto p = t->gameObject()->getComponentInChildren<T>(includeInactive)) return p;
+      if (auto p = t->object()->findBelow<T>(includeInactive)) return p;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+  std::vector<T*> findAllBelow(bool includeInactive = false) const {
     std::vector<T*> out;
     collectInChildren<T>(out, includeInactive);
     return out;
   }
   /// First T on this object or above.
   template <class T>
-  T* getComponentInParent() const {
+  T* findAbove() const {
     for (const Transform* t = &transform_; t; t = t->parent())
-      if (auto p = t->gameObject()->getComponent<T>()) return p;
+      if (auto p = t->object()->get<T>()) return p;
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -288,31 +290,31 @@ class GameObject : public Object {
   /// Named message to every component here and above with a handler of that name and
   /// argument types (see reflect.h). No handler is required. Returns how many ran.
   template <class... A>
-  int sendMessageUpwards(const std::string& name, A... args);
+  int notifyUpwards(const std::string& name, A... args);
   template <class... A>
-  int sendMessage(const std::string& name, A... args);
+  int notify(const std::string& name, A... args);
 
  private:
   friend class Scene;
   friend class Component;
   friend class Transform;
   void attach(std::unique_ptr<Component> c);
-  void updateActiveInHierarchy(bool parentActive);
+  void updateActiveInTree(bool parentActive);
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy_) return;
+    if (!includeInactive && !activeInTree_) return;
     for (auto& c : components_)
       if (!c->isRemoved())
         if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
-    for (auto* t : transform_.children()) t->gameObject()->collectInChildren<T>(out, includeInactive);
+    for (auto* t : transform_.children()) t->object()->collectInChildren<T>(out, includeInactive);
   }
 
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
+  bool selfActive_ = true;
+  bool activeInTree_ = true;
   bool persistent_ = false;
   bool template_ = false;
   bool building_ = false;  // being copied or loaded: no hooks until the tree is complete
@@ -320,11 +322,15 @@ class GameObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-inline Transform& Component::transform() const { return owner_->transform(); }
-inline Scene& Component::scene() const { return owner_->scene(); }
+inline Transform& Component::transform() const {
+  return owner_->transform();
+}
+inline Scene& Component::scene() const {
+  return owner_->scene();
+}
 template <class T>
-T* Component::getComponent() const {
-  return owner_->getComponent<T>();
+T* Component::get() const {
+  return owner_->get<T>();
 }
 
 }  // namespace qv

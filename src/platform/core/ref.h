@@ -17,7 +17,7 @@ struct ObjectSlot {
   Object* ptr = nullptr;
 };
 
-/// Base of GameObject and Component: identity and the removal slot.
+/// Base of SceneObject and Component: identity and the removal slot.
 class Object {
  public:
   Object() : slot_(std::make_shared<ObjectSlot>(ObjectSlot{this})) {}

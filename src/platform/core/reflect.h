@@ -5,7 +5,7 @@
 ///   void Gun::describe(Describer& d) {
 ///     Component::describe(d);
 ///     d.field("FireRate", FireRate);
-///     d.field("Bullets", Bullets);                 // Ref<GameObject>: a template or object
+///     d.field("Bullets", Bullets);                 // Ref<SceneObject>: a template or object
 ///     d.field("NormalCamera", NormalCamera, kRequired);
 ///     d.method("Shoot", &Gun::Shoot);              // buttons and delayed calls reach it
 ///     d.message("ApplyDamage", &Gun::ApplyDamage); // a handler of a named message
@@ -46,7 +46,7 @@ class ReadContext {
   virtual ~ReadContext() = default;
   /// Resolves a reference value (a path string, or the copy encoding of a template copy) to
   /// an object. Returns nullptr for JSON null. Throws FieldError when it names nothing.
-  virtual GameObject* resolveObject(const Json& value) = 0;
+  virtual SceneObject* resolveObject(const Json& value) = 0;
   /// Registers work to run after every object of the file exists (forward references).
   virtual void defer(std::function<void()> fn) = 0;
   /// Where reading is (component and field), kept for messages about deferred references.
@@ -57,22 +57,22 @@ class ReadContext {
 class WriteContext {
  public:
   virtual ~WriteContext() = default;
-  virtual Json encodeObject(const GameObject* obj) = 0;
+  virtual Json encodeObject(const SceneObject* obj) = 0;
 };
 
 /// json <-> value for one field type. Specialise for new types.
 template <class T, class Enable = void>
 struct FieldCodec;
 
-#define QV_SIMPLE_CODEC(T, check, expected)                                      \
-  template <>                                                                    \
-  struct FieldCodec<T> {                                                         \
-    static const char* name() { return expected; }                              \
-    static void read(const Json& j, T& v, ReadContext&) {                        \
-      if (!(check)) throw FieldError(std::string("expected ") + expected);       \
-      v = j.get<T>();                                                            \
-    }                                                                            \
-    static Json write(const T& v, WriteContext&) { return Json(v); }             \
+#define QV_SIMPLE_CODEC(T, check, expected)                                \
+  template <>                                                              \
+  struct FieldCodec<T> {                                                   \
+    static const char* name() { return expected; }                         \
+    static void read(const Json& j, T& v, ReadContext&) {                  \
+      if (!(check)) throw FieldError(std::string("expected ") + expected); \
+      v = j.get<T>();                                                      \
+    }                                                                      \
+    static Json write(const T& v, WriteContext&) { return Json(v); }       \
   };
 QV_SIMPLE_CODEC(bool, j.is_boolean() || j.is_number_integer(), "a boolean")
 QV_SIMPLE_CODEC(int, j.is_number_integer(), "an integer")
@@ -186,14 +186,14 @@ struct AssetCodec {
 
 /// Object references: "path/from/file/root" (or "/absolute/scene/path"), or null.
 template <>
-struct FieldCodec<Ref<GameObject>> {
+struct FieldCodec<Ref<SceneObject>> {
   static const char* name() { return "an object path"; }
-  static void read(const Json& j, Ref<GameObject>& v, ReadContext& ctx) {
-    Ref<GameObject>* field = &v;
+  static void read(const Json& j, Ref<SceneObject>& v, ReadContext& ctx) {
+    Ref<SceneObject>* field = &v;
     Json copy = j;
     ctx.defer([field, copy, &ctx] { *field = ctx.resolveObject(copy); });
   }
-  static Json write(const Ref<GameObject>& v, WriteContext& ctx) { return ctx.encodeObject(v.get()); }
+  static Json write(const Ref<SceneObject>& v, WriteContext& ctx) { return ctx.encodeObject(v.get()); }
 };
 /// Component references: the path of the object that holds it; the first component of the
 /// field's type there. {"object": path, "index": n} picks the n-th of that type.
@@ -206,12 +206,12 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     ctx.defer([field, copy, &ctx] {
       Json objectValue = copy.is_object() && copy.contains("object") ? copy["object"] : copy;
       int index = copy.is_object() && copy.contains("index") ? copy["index"].get<int>() : 0;
-      GameObject* go = ctx.resolveObject(objectValue);
+      SceneObject* go = ctx.resolveObject(objectValue);
       if (!go) {
         *field = nullptr;
         return;
       }
-      auto all = go->getComponents<T>();
+      auto all = go->getAll<T>();
       if (index < 0 || size_t(index) >= all.size())
         throw FieldError(std::string("object '") + go->name() + "' has no component " +
                          (all.empty() ? "of the field's type" : "at index " + std::to_string(index)));
@@ -221,11 +221,11 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static Json write(const Ref<T>& v, WriteContext& ctx) {
     T* c = v.get();
     if (!c) return nullptr;
-    auto all = c->gameObject()->template getComponents<T>();
+    auto all = c->object()->template getAll<T>();
     int index = 0;
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i] == c) index = int(i);
-    Json o = ctx.encodeObject(c->gameObject());
+    Json o = ctx.encodeObject(c->object());
     if (index == 0) return o;
     return Json{{"object", o}, {"index", index}};
   }
@@ -313,7 +313,7 @@ struct ComponentType {
   std::type_index type{typeid(void)};
   std::function<std::unique_ptr<Component>()> create;
   /// Companions added with it when missing: (is-present test, type name to add).
-  std::vector<std::pair<std::function<bool(const GameObject&)>, std::string>> needs;
+  std::vector<std::pair<std::function<bool(const SceneObject&)>, std::string>> needs;
   std::map<std::string, MethodFn, std::less<>> methods;
   std::multimap<std::string, std::pair<std::type_index, MessageFn>, std::less<>> messages;
 };
@@ -331,8 +331,7 @@ class TypeRegistry {
     /// When the object has no `Need` (or subclass), a `Add` is added with this component.
     template <class Need, class Add = Need>
     Builder& require() {
-      t_.needs.emplace_back([](const GameObject& go) { return go.getComponent<Need>() != nullptr; },
-                               Add::kTypeName);
+      t_.needs.emplace_back([](const SceneObject& go) { return go.get<Need>() != nullptr; }, Add::kTypeName);
       return *this;
     }
 
@@ -369,7 +368,7 @@ bool callMethod(Component* c, std::string_view method);
 bool deliverMessage(Component* c, std::string_view name, const MessageArgs& args, std::type_index sig);
 
 template <class... A>
-int GameObject::sendMessage(const std::string& name, A... args) {
+int SceneObject::notify(const std::string& name, A... args) {
   using Tuple = std::tuple<std::decay_t<A>...>;
   MessageArgs packed = Tuple(args...);
   int n = 0;
@@ -381,9 +380,9 @@ int GameObject::sendMessage(const std::string& name, A... args) {
   return n;
 }
 template <class... A>
-int GameObject::sendMessageUpwards(const std::string& name, A... args) {
+int SceneObject::notifyUpwards(const std::string& name, A... args) {
   int n = 0;
-  for (Transform* t = &transform_; t; t = t->parent()) n += t->gameObject()->sendMessage(name, args...);
+  for (Transform* t = &transform_; t; t = t->parent()) n += t->object()->notify(name, args...);
   return n;
 }
 

@@ -13,48 +13,52 @@ namespace qv {
 
 Scene::~Scene() {
   // Tear down everything, templates included, running the removal hooks of what is live.
-  std::vector<GameObject*> tops;
+  std::vector<SceneObject*> tops;
   for (auto& o : objects_)
     if (!o->isRemoved() && !o->transform().parent()) tops.push_back(o.get());
-  for (GameObject* o : tops) removeNow(o);
+  for (SceneObject* o : tops) eraseNow(o);
   objects_.clear();
 }
 
 // ---- Creation ---------------------------------------------------------------------------------
 
-void Scene::addObject(std::unique_ptr<GameObject> obj) { objects_.push_back(std::move(obj)); }
+void Scene::addObject(std::unique_ptr<SceneObject> obj) {
+  objects_.push_back(std::move(obj));
+}
 
-GameObject* Scene::createObject(std::string name, Transform* parent) {
-  auto obj = std::make_unique<GameObject>(this, std::move(name));
-  GameObject* raw = obj.get();
+SceneObject* Scene::createObject(std::string name, Transform* parent) {
+  auto obj = std::make_unique<SceneObject>(this, std::move(name));
+  SceneObject* raw = obj.get();
   addObject(std::move(obj));
   if (parent) {
     raw->transform_.parent_ = parent;
     parent->children_.push_back(&raw->transform_);
-    raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
-    raw->template_ = parent->gameObject()->template_;
-    raw->building_ = parent->gameObject()->building_;
+    raw->activeInTree_ = parent->object()->activeInTree();
+    raw->template_ = parent->object()->template_;
+    raw->building_ = parent->object()->building_;
   }
   return raw;
 }
 
-GameObject* Scene::createObjectInactive(std::string name, Transform* parent) {
-  GameObject* o = createObject(std::move(name), parent);
+SceneObject* Scene::createObjectInactive(std::string name, Transform* parent) {
+  SceneObject* o = createObject(std::move(name), parent);
   o->building_ = true;
   return o;
 }
 
-void Scene::componentAttached(Component* c) { refreshLive(c); }
+void Scene::componentAttached(Component* c) {
+  refreshLive(c);
+}
 
 void Scene::refreshLive(Component* c) {
-  GameObject* go = c->owner_;
+  SceneObject* go = c->owner_;
   if (!go || c->isRemoved() || go->template_ || go->building_ || go->isRemoved()) return;
-  bool active = go->activeInHierarchy_;
+  bool active = go->activeInTree_;
   if (active && !c->created_) {
     c->created_ = true;
     c->onCreate();
     if (c->isRemoved() || go->isRemoved()) return;
-    active = go->activeInHierarchy_;
+    active = go->activeInTree_;
   }
   bool shouldLive = active && c->enabled_;
   if (shouldLive && !c->live_) {
@@ -73,33 +77,33 @@ void Scene::refreshLive(Component* c) {
 }
 
 namespace {
-void collectTree(const GameObject* root, std::vector<const GameObject*>& out) {
+void collectTree(const SceneObject* root, std::vector<const SceneObject*>& out) {
   out.push_back(root);
   for (Transform* t : root->transform().children())
-    if (!t->gameObject()->isRemoved()) collectTree(t->gameObject(), out);
+    if (!t->object()->isRemoved()) collectTree(t->object(), out);
 }
 
 /// Encodes references of copied fields: inside the original tree as an index into it, outside
 /// as the object's instance id.
 class CopyWriter final : public WriteContext {
  public:
-  explicit CopyWriter(const std::map<const GameObject*, int>& index) : index_(index) {}
-  Json encodeObject(const GameObject* obj) override {
+  explicit CopyWriter(const std::map<const SceneObject*, int>& index) : index_(index) {}
+  Json encodeObject(const SceneObject* obj) override {
     if (!obj) return nullptr;
     auto it = index_.find(obj);
     if (it != index_.end()) return Json{{"$copy", it->second}};
-    externals_[obj->instanceId()] = const_cast<GameObject*>(obj);
+    externals_[obj->instanceId()] = const_cast<SceneObject*>(obj);
     return Json{{"$ext", obj->instanceId()}};
   }
-  const std::map<const GameObject*, int>& index_;
-  std::map<uint64_t, GameObject*> externals_;
+  const std::map<const SceneObject*, int>& index_;
+  std::map<uint64_t, SceneObject*> externals_;
 };
 
 class CopyReader final : public ReadContext {
  public:
-  CopyReader(const std::vector<GameObject*>& copies, const std::map<uint64_t, GameObject*>& ext)
+  CopyReader(const std::vector<SceneObject*>& copies, const std::map<uint64_t, SceneObject*>& ext)
       : copies_(copies), ext_(ext) {}
-  GameObject* resolveObject(const Json& v) override {
+  SceneObject* resolveObject(const Json& v) override {
     if (v.is_null()) return nullptr;
     if (v.contains("$copy")) return copies_.at(v["$copy"].get<size_t>());
     if (v.contains("$ext")) {
@@ -113,28 +117,28 @@ class CopyReader final : public ReadContext {
     for (size_t i = 0; i < deferred_.size(); ++i) deferred_[i]();
     deferred_.clear();
   }
-  const std::vector<GameObject*>& copies_;
-  const std::map<uint64_t, GameObject*>& ext_;
+  const std::vector<SceneObject*>& copies_;
+  const std::map<uint64_t, SceneObject*>& ext_;
   std::vector<std::function<void()>> deferred_;
 };
 }  // namespace
 
-GameObject* Scene::instantiate(const GameObject* original, Transform* parent) {
+SceneObject* Scene::spawn(const SceneObject* original, Transform* parent) {
   if (!original) {
-    logWarning("instantiate: no original to copy");
+    logWarning("spawn: no original to copy");
     return nullptr;
   }
-  return instantiate(original, original->transform().localPosition(), original->transform().localRotation(),
-                     parent);
+  return spawn(original, original->transform().localPosition(), original->transform().localRotation(),
+               parent);
 }
 
-GameObject* Scene::instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
-                               Transform* parent) {
+SceneObject* Scene::spawn(const SceneObject* original, const Vec3& position, const Quat& rotation,
+                          Transform* parent) {
   if (!original || original->isRemoved()) {
-    logWarning("instantiate: no original to copy");
+    logWarning("spawn: no original to copy");
     return nullptr;
   }
-  GameObject* root = copyTree(original, parent);
+  SceneObject* root = copyTree(original, parent);
   if (parent) {
     root->transform_.setPosition(position);
     root->transform_.setRotation(rotation);
@@ -146,27 +150,27 @@ GameObject* Scene::instantiate(const GameObject* original, const Vec3& position,
   return root;
 }
 
-GameObject* Scene::instantiateStaged(const GameObject* original, Transform* parent) {
+SceneObject* Scene::spawnStaged(const SceneObject* original, Transform* parent) {
   if (!original || original->isRemoved()) return nullptr;
   return copyTree(original, parent);
 }
 
-GameObject* Scene::copyTree(const GameObject* original, Transform* parent) {
-  std::vector<const GameObject*> src;
+SceneObject* Scene::copyTree(const SceneObject* original, Transform* parent) {
+  std::vector<const SceneObject*> src;
   collectTree(original, src);
-  std::map<const GameObject*, int> index;
+  std::map<const SceneObject*, int> index;
   for (size_t i = 0; i < src.size(); ++i) index[src[i]] = int(i);
 
-  std::vector<GameObject*> copies(src.size(), nullptr);
+  std::vector<SceneObject*> copies(src.size(), nullptr);
   for (size_t i = 0; i < src.size(); ++i) {
-    const GameObject* s = src[i];
-    Transform* p = i == 0 ? parent : &copies[size_t(index.at(s->transform().parent()->gameObject()))]->transform_;
-    GameObject* c = createObject(s->name(), p);
+    const SceneObject* s = src[i];
+    Transform* p = i == 0 ? parent : &copies[size_t(index.at(s->transform().parent()->object()))]->transform_;
+    SceneObject* c = createObject(s->name(), p);
     c->building_ = true;
-    c->template_ = p ? p->gameObject()->template_ : false;
+    c->template_ = p ? p->object()->template_ : false;
     c->tag_ = s->tag_;
     c->layer_ = s->layer_;
-    c->activeSelf_ = s->activeSelf_;
+    c->selfActive_ = s->selfActive_;
     c->transform_.localPosition_ = s->transform_.localPosition_;
     c->transform_.localRotation_ = s->transform_.localRotation_;
     c->transform_.localScale_ = s->transform_.localScale_;
@@ -185,7 +189,8 @@ GameObject* Scene::copyTree(const GameObject* original, Transform* parent) {
       const Component& source = *sc;
       const ComponentType* type = TypeRegistry::instance().find(std::type_index(typeid(source)));
       if (!type) {
-        logWarning("instantiate: component ", sc->typeName(), " of '", src[i]->name(), "' is not registered; not copied");
+        logWarning("spawn: component ", sc->typeName(), " of '", src[i]->name(),
+                   "' is not registered; not copied");
         continue;
       }
       auto nc = type->create();
@@ -202,58 +207,58 @@ GameObject* Scene::copyTree(const GameObject* original, Transform* parent) {
   return copies[0];
 }
 
-void Scene::activateBuiltTree(GameObject* root) {
-  std::vector<const GameObject*> tree;
+void Scene::activateBuiltTree(SceneObject* root) {
+  std::vector<const SceneObject*> tree;
   collectTree(root, tree);
-  bool parentActive = root->transform_.parent() ? root->transform_.parent()->gameObject()->activeInHierarchy_ : true;
+  bool parentActive = root->transform_.parent() ? root->transform_.parent()->object()->activeInTree_ : true;
   // Clear the building marks and settle activation top-down before any hook runs, so creation
   // hooks see the whole copy.
-  for (const GameObject* g : tree) {
-    auto* o = const_cast<GameObject*>(g);
+  for (const SceneObject* g : tree) {
+    auto* o = const_cast<SceneObject*>(g);
     o->building_ = false;
     if (o->template_) continue;
-    bool pa = o == root ? parentActive : o->transform_.parent()->gameObject()->activeInHierarchy_;
-    o->activeInHierarchy_ = pa && o->activeSelf_;
+    bool pa = o == root ? parentActive : o->transform_.parent()->object()->activeInTree_;
+    o->activeInTree_ = pa && o->selfActive_;
   }
-  for (const GameObject* g : tree) {
-    auto* o = const_cast<GameObject*>(g);
+  for (const SceneObject* g : tree) {
+    auto* o = const_cast<SceneObject*>(g);
     for (size_t i = 0; i < o->components_.size(); ++i) refreshLive(o->components_[i].get());
   }
 }
 
 // ---- Removal -----------------------------------------------------------------------------------
 
-void Scene::destroy(GameObject* obj, float delay) {
+void Scene::remove(SceneObject* obj, float delay) {
   if (!obj || obj->isRemoved()) return;
-  double due = delay > 0 ? engine_->time().time + delay : -std::numeric_limits<double>::infinity();
+  double due = delay > 0 ? engine_->clocks().gameTime + delay : -std::numeric_limits<double>::infinity();
   removals_.push_back({due, obj, nullptr});
 }
 
-void Scene::destroy(Component* c, float delay) {
+void Scene::remove(Component* c, float delay) {
   if (!c || c->isRemoved()) return;
-  double due = delay > 0 ? engine_->time().time + delay : -std::numeric_limits<double>::infinity();
+  double due = delay > 0 ? engine_->clocks().gameTime + delay : -std::numeric_limits<double>::infinity();
   removals_.push_back({due, nullptr, c});
 }
 
-void Scene::destroyImmediate(GameObject* obj) {
-  if (obj && !obj->isRemoved()) removeNow(obj);
+void Scene::removeNow(SceneObject* obj) {
+  if (obj && !obj->isRemoved()) eraseNow(obj);
 }
 
-void Scene::removeNow(GameObject* obj) {
-  std::vector<const GameObject*> tree;
+void Scene::eraseNow(SceneObject* obj) {
+  std::vector<const SceneObject*> tree;
   collectTree(obj, tree);
   // Hooks first, while the whole tree still exists; then clear every handle.
-  for (const GameObject* g : tree)
+  for (const SceneObject* g : tree)
     for (auto& c : g->components_)
       if (c->live_ && !c->isRemoved()) {
         c->live_ = false;
         c->onDisable();
       }
-  for (const GameObject* g : tree)
+  for (const SceneObject* g : tree)
     for (auto& c : g->components_)
-      if (c->created_ && !c->isRemoved()) c->onDestroy();
-  for (const GameObject* g : tree) {
-    auto* o = const_cast<GameObject*>(g);
+      if (c->created_ && !c->isRemoved()) c->onRemove();
+  for (const SceneObject* g : tree) {
+    auto* o = const_cast<SceneObject*>(g);
     for (auto& c : o->components_) c->markRemoved();
     o->markRemoved();
   }
@@ -264,13 +269,13 @@ void Scene::removeNow(GameObject* obj) {
   }
 }
 
-void Scene::removeComponentNow(Component* c) {
+void Scene::eraseComponentNow(Component* c) {
   if (c->isRemoved()) return;
   if (c->live_) {
     c->live_ = false;
     c->onDisable();
   }
-  if (c->created_) c->onDestroy();
+  if (c->created_) c->onRemove();
   c->markRemoved();
 }
 
@@ -283,8 +288,8 @@ void Scene::flushRemovals(double gameTime) {
     removals_ = std::move(later);
     if (due.empty()) break;
     for (auto& r : due) {
-      if (GameObject* o = r.object.get()) removeNow(o);
-      if (Component* c = r.component.get()) removeComponentNow(c);
+      if (SceneObject* o = r.object.get()) eraseNow(o);
+      if (Component* c = r.component.get()) eraseComponentNow(c);
     }
   }
   // Free what was removed; the hook lists let go of it first.
@@ -292,7 +297,8 @@ void Scene::flushRemovals(double gameTime) {
   for (auto& o : objects_) {
     if (o->isRemoved()) continue;
     auto& comps = o->components_;
-    comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->isRemoved(); }), comps.end());
+    comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->isRemoved(); }),
+                comps.end());
   }
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->isRemoved(); }),
                  objects_.end());
@@ -301,34 +307,35 @@ void Scene::flushRemovals(double gameTime) {
 }
 
 void Scene::clearForLoad() {
-  std::vector<GameObject*> tops;
+  std::vector<SceneObject*> tops;
   for (auto& o : objects_)
-    if (!o->isRemoved() && !o->transform_.parent_ && !o->persistent_ && !o->template_) tops.push_back(o.get());
-  for (GameObject* o : tops) removeNow(o);
+    if (!o->isRemoved() && !o->transform_.parent_ && !o->persistent_ && !o->template_)
+      tops.push_back(o.get());
+  for (SceneObject* o : tops) eraseNow(o);
   removals_.clear();
   flushRemovals(-std::numeric_limits<double>::infinity());
 }
 
-void Scene::holdAsTemplate(GameObject* root) {
-  std::vector<const GameObject*> tree;
+void Scene::holdAsTemplate(SceneObject* root) {
+  std::vector<const SceneObject*> tree;
   collectTree(root, tree);
   // A live object taken out of play stops first: its components are disabled (and leave the
   // physics world, the audio mix, ...) before they are marked as template.
-  for (const GameObject* g : tree)
+  for (const SceneObject* g : tree)
     for (auto& c : g->components_)
       if (c->live_ && !c->isRemoved()) {
         c->live_ = false;
         c->onDisable();
       }
-  for (const GameObject* g : tree) const_cast<GameObject*>(g)->template_ = true;
+  for (const SceneObject* g : tree) const_cast<SceneObject*>(g)->template_ = true;
   if (root->transform_.parent_) root->transform_.setParent(nullptr, false);
 }
 
 // ---- Lookups -----------------------------------------------------------------------------------
 
-GameObject* Scene::findImpl(std::string_view nameOrPath, bool includeInactive) const {
-  auto usable = [&](const GameObject* o) {
-    return !o->isRemoved() && !o->template_ && (includeInactive || o->activeInHierarchy_);
+SceneObject* Scene::findImpl(std::string_view nameOrPath, bool includeInactive) const {
+  auto usable = [&](const SceneObject* o) {
+    return !o->isRemoved() && !o->template_ && (includeInactive || o->activeInTree_);
   };
   std::string_view path = nameOrPath;
   if (!path.empty() && path[0] == '/') path.remove_prefix(1);
@@ -343,36 +350,40 @@ GameObject* Scene::findImpl(std::string_view nameOrPath, bool includeInactive) c
   for (auto& o : objects_) {
     if (o->transform_.parent_ || o->isRemoved() || o->template_ || o->name_ != rootName) continue;
     if (Transform* t = o->transform_.find(rest))
-      if (usable(t->gameObject())) return t->gameObject();
+      if (usable(t->object())) return t->object();
   }
   return nullptr;
 }
 
-GameObject* Scene::find(std::string_view nameOrPath) const { return findImpl(nameOrPath, false); }
-GameObject* Scene::findIncludingInactive(std::string_view nameOrPath) const { return findImpl(nameOrPath, true); }
+SceneObject* Scene::find(std::string_view nameOrPath) const {
+  return findImpl(nameOrPath, false);
+}
+SceneObject* Scene::findIncludingInactive(std::string_view nameOrPath) const {
+  return findImpl(nameOrPath, true);
+}
 
-GameObject* Scene::findWithTag(std::string_view tag) const {
+SceneObject* Scene::firstTagged(std::string_view tag) const {
   for (auto& o : objects_)
-    if (!o->isRemoved() && !o->template_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    if (!o->isRemoved() && !o->template_ && o->activeInTree_ && o->tag_ == tag) return o.get();
   return nullptr;
 }
 
-std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> Scene::allTagged(std::string_view tag) const {
+  std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (!o->isRemoved() && !o->template_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    if (!o->isRemoved() && !o->template_ && o->activeInTree_ && o->tag_ == tag) out.push_back(o.get());
   return out;
 }
 
-std::vector<GameObject*> Scene::roots() const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> Scene::roots() const {
+  std::vector<SceneObject*> out;
   for (auto& o : objects_)
     if (!o->isRemoved() && !o->template_ && !o->transform_.parent_) out.push_back(o.get());
   return out;
 }
 
-std::vector<GameObject*> Scene::allObjects() const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> Scene::allObjects() const {
+  std::vector<SceneObject*> out;
   for (auto& o : objects_)
     if (!o->isRemoved() && !o->template_) out.push_back(o.get());
   return out;
@@ -444,17 +455,17 @@ void Scene::compactHookLists() {
   }
 }
 
-void Scene::dispatchUpdate() {
-  dispatchHook<0>([](Component* c) { c->onUpdate(); });
+void Scene::dispatchFrame() {
+  dispatchHook<0>([](Component* c) { c->onFrame(); });
 }
-void Scene::dispatchLateUpdate() {
-  dispatchHook<1>([](Component* c) { c->onLateUpdate(); });
+void Scene::dispatchFrameEnd() {
+  dispatchHook<1>([](Component* c) { c->onFrameEnd(); });
 }
-void Scene::dispatchFixedUpdate() {
-  dispatchHook<2>([](Component* c) { c->onFixedUpdate(); });
+void Scene::dispatchPhysicsStep() {
+  dispatchHook<2>([](Component* c) { c->onPhysicsStep(); });
 }
-void Scene::dispatchGui() {
-  dispatchHook<3>([](Component* c) { c->onGui(); });
+void Scene::dispatchGuiPass() {
+  dispatchHook<3>([](Component* c) { c->onGuiPass(); });
 }
 
 }  // namespace qv

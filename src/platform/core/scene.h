@@ -34,99 +34,99 @@ class Scene {
   // ---- Creation ---------------------------------------------------------------------------
   /// A new empty, active, top-level object. Hooks of components added later run as they are
   /// added.
-  GameObject* createObject(std::string name, Transform* parent = nullptr);
+  SceneObject* createObject(std::string name, Transform* parent = nullptr);
   /// Creates an object that starts inactive (used by loaders while building a tree).
-  GameObject* createObjectInactive(std::string name, Transform* parent = nullptr);
+  SceneObject* createObjectInactive(std::string name, Transform* parent = nullptr);
   /// Copies `original` and its subtree at `position`/`rotation` (world). References from the
   /// copied components to objects and components inside the original tree point into the copy;
   /// others are kept. The copy is active when the original is active itself; creation hooks of
   /// an active copy run before this returns. Returns nullptr for a null original.
-  GameObject* instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
-                          Transform* parent = nullptr);
+  SceneObject* spawn(const SceneObject* original, const Vec3& position, const Quat& rotation,
+                     Transform* parent = nullptr);
   /// Copy keeping the original's local pose.
-  GameObject* instantiate(const GameObject* original, Transform* parent = nullptr);
+  SceneObject* spawn(const SceneObject* original, Transform* parent = nullptr);
   /// Loaders only: a copy whose hooks wait for activateBuiltTree.
-  GameObject* instantiateStaged(const GameObject* original, Transform* parent);
+  SceneObject* spawnStaged(const SceneObject* original, Transform* parent);
 
   /// Moves a freshly built tree into the live set, running creation hooks where active.
   /// Loaders build with `createObjectInactive`-style staging, then call this once.
-  void activateBuiltTree(GameObject* root);
+  void activateBuiltTree(SceneObject* root);
 
   // ---- Removal ----------------------------------------------------------------------------
   /// Removes an object (and its subtree) at the end of this frame, or after `delay` seconds of
   /// scaled game time.
-  void destroy(GameObject* obj, float delay = 0.0f);
-  void destroy(Component* c, float delay = 0.0f);
-  /// Removes immediately (tests, scene unload). Prefer destroy().
-  void destroyImmediate(GameObject* obj);
+  void remove(SceneObject* obj, float delay = 0.0f);
+  void remove(Component* c, float delay = 0.0f);
+  /// Removes immediately (tests, scene unload). Prefer remove().
+  void removeNow(SceneObject* obj);
 
   // ---- Lookups (live objects only; templates are never found) --------------------------------
   /// First active object with this name, or a "/"-separated path from a top-level object.
-  GameObject* find(std::string_view nameOrPath) const;
+  SceneObject* find(std::string_view nameOrPath) const;
   /// Like find, also among inactive objects.
-  GameObject* findIncludingInactive(std::string_view nameOrPath) const;
-  GameObject* findWithTag(std::string_view tag) const;
-  std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+  SceneObject* findIncludingInactive(std::string_view nameOrPath) const;
+  SceneObject* firstTagged(std::string_view tag) const;
+  std::vector<SceneObject*> allTagged(std::string_view tag) const;
   /// First component of type T on an active object.
   template <class T>
-  T* findObjectOfType(bool includeInactive = false) const {
+  T* first(bool includeInactive = false) const {
     for (auto& o : objects_) {
-      if (o->isRemoved() || o->template_ || (!includeInactive && !o->activeInHierarchy())) continue;
-      if (auto c = o->getComponent<T>()) return c;
+      if (o->isRemoved() || o->template_ || (!includeInactive && !o->activeInTree())) continue;
+      if (auto c = o->get<T>()) return c;
     }
     return nullptr;
   }
   template <class T>
-  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+  std::vector<T*> all(bool includeInactive = false) const {
     std::vector<T*> out;
     for (auto& o : objects_) {
-      if (o->isRemoved() || o->template_ || (!includeInactive && !o->activeInHierarchy())) continue;
-      for (auto c : o->getComponents<T>()) out.push_back(c);
+      if (o->isRemoved() || o->template_ || (!includeInactive && !o->activeInTree())) continue;
+      for (auto c : o->getAll<T>()) out.push_back(c);
     }
     return out;
   }
   /// Top-level live objects, in creation order.
-  std::vector<GameObject*> roots() const;
+  std::vector<SceneObject*> roots() const;
   /// Every object (including inactive, excluding templates and removed ones).
-  std::vector<GameObject*> allObjects() const;
+  std::vector<SceneObject*> allObjects() const;
   size_t objectCount() const;
 
   // ---- Templates ----------------------------------------------------------------------------
   /// Holds `root` as a template: it and its subtree are taken out of play (never updated or
   /// found) and kept for copying across scene loads.
-  void holdAsTemplate(GameObject* root);
+  void holdAsTemplate(SceneObject* root);
 
   // ---- Dispatch (the main loop calls these) ---------------------------------------------------
   void runPendingStarts();
-  void dispatchFixedUpdate();
-  void dispatchUpdate();
-  void dispatchLateUpdate();
-  void dispatchGui();
+  void dispatchPhysicsStep();
+  void dispatchFrame();
+  void dispatchFrameEnd();
+  void dispatchGuiPass();
   /// Removes what is due: queued removals of this frame and delayed ones whose time came.
   void flushRemovals(double gameTime);
   /// Removes every object not marked persistent (and not a template).
   void clearForLoad();
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Component;
-  void addObject(std::unique_ptr<GameObject> obj);
+  void addObject(std::unique_ptr<SceneObject> obj);
   void componentAttached(Component* c);
-  void activationChanged(GameObject* obj);
+  void activationChanged(SceneObject* obj);
   void refreshLive(Component* c);
-  void removeNow(GameObject* obj);
-  void removeComponentNow(Component* c);
+  void eraseNow(SceneObject* obj);
+  void eraseComponentNow(Component* c);
   template <int Hook, class Call>
   void dispatchHook(Call&& call);
   void compactHookLists();
-  GameObject* copyTree(const GameObject* original, Transform* parent);
-  GameObject* findImpl(std::string_view nameOrPath, bool includeInactive) const;
+  SceneObject* copyTree(const SceneObject* original, Transform* parent);
+  SceneObject* findImpl(std::string_view nameOrPath, bool includeInactive) const;
 
   Engine* engine_;
   int buildIndex_ = -1;
   std::string name_;
   std::string path_;
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Ref<Component>> pendingStart_;
   // Live components per frame hook (update, late update, fixed update, GUI), in the order they
   // became live. Entries that stop being live, or turn out not to use the hook, are dropped
@@ -134,7 +134,7 @@ class Scene {
   std::vector<Component*> hookLists_[4];
   struct PendingRemoval {
     double due;
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Ref<Component> component;
   };
   std::vector<PendingRemoval> removals_;

@@ -7,16 +7,16 @@
 
 namespace qv {
 
-void Scheduler::invoke(Component* c, std::string method, float delay, double now) {
+void Scheduler::callLater(Component* c, std::string method, float delay, double now) {
   if (!c) return;
   calls_.push_back({c, c, std::move(method), now + std::max(0.0f, delay), -1.0f, serial_++});
 }
 
-void Scheduler::invokeRepeating(Component* c, std::string method, float delay, float period, double now) {
+void Scheduler::callEvery(Component* c, std::string method, float delay, float period, double now) {
   if (!c) return;
   if (period <= 0) {
-    logWarning("invokeRepeating: period of '", method, "' must be above 0; called once");
-    invoke(c, std::move(method), delay, now);
+    logWarning("callEvery: period of '", method, "' must be above 0; called once");
+    callLater(c, std::move(method), delay, now);
     return;
   }
   calls_.push_back({c, c, std::move(method), now + std::max(0.0f, delay), period, serial_++});
@@ -29,7 +29,8 @@ void Scheduler::cancel(const Component* c, const std::string& method) {
 
 bool Scheduler::isPending(const Component* c, const std::string& method) const {
   for (auto& call : calls_)
-    if (call.key == c && !call.cancelled && call.target && (method.empty() || call.method == method)) return true;
+    if (call.key == c && !call.cancelled && call.target && (method.empty() || call.method == method))
+      return true;
   return false;
 }
 
@@ -65,8 +66,9 @@ void Scheduler::tick(double now) {
       calls_[idx].due = next;
     }
   }
-  calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled || !c.target; }),
-               calls_.end());
+  calls_.erase(
+      std::remove_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.cancelled || !c.target; }),
+      calls_.end());
 }
 
 // ---- Sequences -------------------------------------------------------------------------------
@@ -78,7 +80,9 @@ void WaitAwaiter::await_suspend(Sequence::Handle h) noexcept {
   p.fresh = true;
 }
 
-SequenceRunner::~SequenceRunner() { clear(); }
+SequenceRunner::~SequenceRunner() {
+  clear();
+}
 
 void SequenceRunner::clear() {
   for (auto& r : running_)
@@ -129,10 +133,17 @@ void SequenceRunner::tickUpdate(double now, double realNow, int64_t frame) {
     auto& p = r.handle.promise();
     bool go = false;
     switch (p.wait) {
-      case W::Seconds: go = now >= p.until; break;
-      case W::RealSeconds: go = realNow >= p.until; break;
-      case W::Frame: go = frame > r.frameStarted; break;
-      default: break;
+      case W::Seconds:
+        go = now >= p.until;
+        break;
+      case W::RealSeconds:
+        go = realNow >= p.until;
+        break;
+      case W::Frame:
+        go = frame > r.frameStarted;
+        break;
+      default:
+        break;
     }
     if (go) {
       Running copy = r;

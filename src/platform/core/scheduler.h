@@ -16,8 +16,8 @@ namespace qv {
 
 class Scheduler {
  public:
-  void invoke(Component* c, std::string method, float delay, double now);
-  void invokeRepeating(Component* c, std::string method, float delay, float period, double now);
+  void callLater(Component* c, std::string method, float delay, double now);
+  void callEvery(Component* c, std::string method, float delay, float period, double now);
   void cancel(const Component* c, const std::string& method);
   bool isPending(const Component* c, const std::string& method) const;
   /// Runs every call due at `now` that was pending when the tick began.
@@ -51,11 +51,13 @@ class Sequence {
   struct promise_type {
     enum class Wait { None, Seconds, Frame, EndOfFrame, RealSeconds };
     Wait wait = Wait::None;
-    double amount = 0;  // seconds asked for by the last wait
-    double until = 0;   // when the wait ends; set by the runner when the wait begins
-    bool fresh = false; // a new wait whose `until` the runner has not set yet
+    double amount = 0;   // seconds asked for by the last wait
+    double until = 0;    // when the wait ends; set by the runner when the wait begins
+    bool fresh = false;  // a new wait whose `until` the runner has not set yet
     std::exception_ptr error;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    Sequence get_return_object() {
+      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -95,13 +97,21 @@ struct WaitAwaiter {
   void await_resume() const noexcept {}
 };
 /// Waits `seconds` of scaled game time.
-inline WaitAwaiter waitSeconds(float seconds) { return {Sequence::promise_type::Wait::Seconds, seconds}; }
+inline WaitAwaiter waitSeconds(float seconds) {
+  return {Sequence::promise_type::Wait::Seconds, seconds};
+}
 /// Waits `seconds` of real (unscaled) time.
-inline WaitAwaiter waitRealSeconds(float seconds) { return {Sequence::promise_type::Wait::RealSeconds, seconds}; }
+inline WaitAwaiter waitRealSeconds(float seconds) {
+  return {Sequence::promise_type::Wait::RealSeconds, seconds};
+}
 /// Resumes in the next frame, after the frame updates.
-inline WaitAwaiter waitFrame() { return {Sequence::promise_type::Wait::Frame, 0}; }
+inline WaitAwaiter waitFrame() {
+  return {Sequence::promise_type::Wait::Frame, 0};
+}
 /// Resumes after this frame is drawn and presented (a screenshot reads the finished frame).
-inline WaitAwaiter waitEndOfFrame() { return {Sequence::promise_type::Wait::EndOfFrame, 0}; }
+inline WaitAwaiter waitEndOfFrame() {
+  return {Sequence::promise_type::Wait::EndOfFrame, 0};
+}
 
 class SequenceRunner {
  public:

@@ -147,7 +147,7 @@ struct InputEvent {
 /// the engine runs headless) SDL's events into this frame's state; then it updates the
 /// on-screen touch controls. Reach it with Engine::get().module<InputSystem>().
 ///
-/// Virtual axes (getAxis; getAxisRaw skips the smoothing):
+/// Virtual axes (axis; rawAxis skips the smoothing):
 ///   "Horizontal"  keys a/d and left/right arrows, game-controller left stick x
 ///   "Vertical"    keys w/s and up/down arrows, left stick y (up positive)
 ///     Keys are smoothed: the value moves toward the pressed direction by 3 units a second,
@@ -157,7 +157,7 @@ struct InputEvent {
 ///   "Mouse X", "Mouse Y"  mouse delta of this frame in screen pixels × mouseSensitivity
 ///     (default 0.1; y up positive) plus the right stick × stickLookRate × unscaled frame time
 ///   "Mouse ScrollWheel"   wheel notches of this frame × 0.1 (positive away from the user)
-/// Virtual buttons (getButton, getButtonDown, getButtonUp):
+/// Virtual buttons (buttonHeld, buttonPressed, buttonReleased):
 ///   "Jump"   space, controller A
 ///   "Fire1"  left mouse, left ctrl, controller right trigger or right shoulder
 ///   "Fire2"  right mouse, left alt, controller left trigger or left shoulder
@@ -186,13 +186,13 @@ class InputSystem : public EngineModule {
   int screenHeight() const { return screenH_; }
 
   // ---- Keys -----------------------------------------------------------------------------
-  bool getKey(Key k) const;
-  bool getKeyDown(Key k) const;
-  bool getKeyUp(Key k) const;
+  bool keyHeld(Key k) const;
+  bool keyPressed(Key k) const;
+  bool keyReleased(Key k) const;
   /// By name (keyFromName); an unknown name reads false and logs one warning per name.
-  bool getKey(std::string_view name) const;
-  bool getKeyDown(std::string_view name) const;
-  bool getKeyUp(std::string_view name) const;
+  bool keyHeld(std::string_view name) const;
+  bool keyPressed(std::string_view name) const;
+  bool keyReleased(std::string_view name) const;
   /// True when any key or mouse button is held.
   bool anyKey() const;
 
@@ -206,9 +206,9 @@ class InputSystem : public EngineModule {
   /// Wheel notches of this frame, positive away from the user.
   float mouseWheel() const { return wheel_; }
   /// Buttons 0 left, 1 right, 2 middle; other numbers read false.
-  bool getMouseButton(int button) const;
-  bool getMouseButtonDown(int button) const;
-  bool getMouseButtonUp(int button) const;
+  bool mouseHeld(int button) const;
+  bool mousePressed(int button) const;
+  bool mouseReleased(int button) const;
   /// On desktop the left button also acts as a finger (default on).
   void setMouseActsAsFinger(bool on) { mouseFinger_ = on; }
   /// Multiplier of the mouse delta in "Mouse X"/"Mouse Y". Default 0.1.
@@ -224,11 +224,11 @@ class InputSystem : public EngineModule {
 
   // ---- Virtual axes and buttons ---------------------------------------------------------
   /// Axis by name (see the class comment); an unknown name reads 0 and logs once.
-  float getAxis(std::string_view name) const;
-  float getAxisRaw(std::string_view name) const;
-  bool getButton(std::string_view name) const;
-  bool getButtonDown(std::string_view name) const;
-  bool getButtonUp(std::string_view name) const;
+  float axis(std::string_view name) const;
+  float rawAxis(std::string_view name) const;
+  bool buttonHeld(std::string_view name) const;
+  bool buttonPressed(std::string_view name) const;
+  bool buttonReleased(std::string_view name) const;
 
   // ---- Pointer --------------------------------------------------------------------------
   /// Shows or hides the pointer (SDL_ShowCursor; the state alone when there is no window).

@@ -33,9 +33,9 @@ static_assert(int(PadAxis::Count) == SDL_CONTROLLER_AXIS_MAX);
 
 namespace {
 
-// Unity-like keyboard axis feel: reaches full tilt in a third of a second and falls back as fast.
+// Keyboard axes ease in and out: full tilt in a third of a second, back to rest as fast.
 constexpr float kAxisSensitivity = 3.0f;
-constexpr float kAxisGravity = 3.0f;
+constexpr float kAxisReturn = 3.0f;
 constexpr float kStickDeadZone = 0.19f;
 constexpr float kTriggerThreshold = 0.5f;
 constexpr float kWheelAxisPerNotch = 0.1f;
@@ -61,7 +61,7 @@ float smoothAxis(float value, float target, float dt) {
     if (value != 0.0f && (value > 0) != (target > 0)) value = 0.0f;
     return moveTowards(value, target, kAxisSensitivity * dt);
   }
-  return moveTowards(value, 0.0f, kAxisGravity * dt);
+  return moveTowards(value, 0.0f, kAxisReturn * dt);
 }
 
 int virtualButtonIndex(std::string_view name) {
@@ -178,7 +178,7 @@ void InputSystem::setScreenSize(int width, int height) {
 }
 
 void InputSystem::beginFrame(Engine& engine) {
-  float dt = engine.time().unscaledDeltaTime;
+  float dt = engine.clocks().realFrameTime;
   if (!(dt > 0.0f)) dt = engine.config().fixedFrameTime;
   frameDt_ = dt;
 
@@ -577,15 +577,15 @@ void InputSystem::warnOnce(std::string_view what, std::string_view name) const {
   if (warned_.insert(key).second) logWarning("InputSystem: ", what, name);
 }
 
-bool InputSystem::getKey(Key k) const {
+bool InputSystem::keyHeld(Key k) const {
   int c = int(k);
   return c > 0 && c < kKeyCount && keys_[size_t(c)].held;
 }
-bool InputSystem::getKeyDown(Key k) const {
+bool InputSystem::keyPressed(Key k) const {
   int c = int(k);
   return c > 0 && c < kKeyCount && keys_[size_t(c)].down;
 }
-bool InputSystem::getKeyUp(Key k) const {
+bool InputSystem::keyReleased(Key k) const {
   int c = int(k);
   return c > 0 && c < kKeyCount && keys_[size_t(c)].up;
 }
@@ -598,14 +598,14 @@ Key namedKey(std::string_view name, const std::function<void(std::string_view)>&
 }
 }  // namespace
 
-bool InputSystem::getKey(std::string_view name) const {
-  return getKey(namedKey(name, [this](std::string_view n) { warnOnce("unknown key name: ", n); }));
+bool InputSystem::keyHeld(std::string_view name) const {
+  return keyHeld(namedKey(name, [this](std::string_view n) { warnOnce("unknown key name: ", n); }));
 }
-bool InputSystem::getKeyDown(std::string_view name) const {
-  return getKeyDown(namedKey(name, [this](std::string_view n) { warnOnce("unknown key name: ", n); }));
+bool InputSystem::keyPressed(std::string_view name) const {
+  return keyPressed(namedKey(name, [this](std::string_view n) { warnOnce("unknown key name: ", n); }));
 }
-bool InputSystem::getKeyUp(std::string_view name) const {
-  return getKeyUp(namedKey(name, [this](std::string_view n) { warnOnce("unknown key name: ", n); }));
+bool InputSystem::keyReleased(std::string_view name) const {
+  return keyReleased(namedKey(name, [this](std::string_view n) { warnOnce("unknown key name: ", n); }));
 }
 
 bool InputSystem::anyKey() const {
@@ -614,17 +614,17 @@ bool InputSystem::anyKey() const {
          std::any_of(mouseButtons_.begin(), mouseButtons_.end(), held);
 }
 
-bool InputSystem::getMouseButton(int b) const {
+bool InputSystem::mouseHeld(int b) const {
   return b >= 0 && b < 3 && mouseButtons_[size_t(b)].held;
 }
-bool InputSystem::getMouseButtonDown(int b) const {
+bool InputSystem::mousePressed(int b) const {
   return b >= 0 && b < 3 && mouseButtons_[size_t(b)].down;
 }
-bool InputSystem::getMouseButtonUp(int b) const {
+bool InputSystem::mouseReleased(int b) const {
   return b >= 0 && b < 3 && mouseButtons_[size_t(b)].up;
 }
 
-float InputSystem::getAxis(std::string_view name) const {
+float InputSystem::axis(std::string_view name) const {
   auto pick = [](float keys, float stick) { return std::fabs(stick) > std::fabs(keys) ? stick : keys; };
   if (name == "Horizontal") return pick(smoothH_, deadZone(padAxes_[size_t(PadAxis::LeftX)]));
   // SDL's sticks read down positive; the axis reads up positive.
@@ -640,24 +640,24 @@ float InputSystem::getAxis(std::string_view name) const {
   return 0.0f;
 }
 
-float InputSystem::getAxisRaw(std::string_view name) const {
+float InputSystem::rawAxis(std::string_view name) const {
   auto pick = [](float keys, float stick) { return std::fabs(stick) > std::fabs(keys) ? stick : keys; };
   if (name == "Horizontal") return pick(rawH_, deadZone(padAxes_[size_t(PadAxis::LeftX)]));
   if (name == "Vertical") return pick(rawV_, -deadZone(padAxes_[size_t(PadAxis::LeftY)]));
-  return getAxis(name);
+  return axis(name);
 }
 
-bool InputSystem::getButton(std::string_view name) const {
+bool InputSystem::buttonHeld(std::string_view name) const {
   int i = virtualButtonIndex(name);
   if (i < 0) warnOnce("unknown button: ", name);
   return i >= 0 && buttons_[size_t(i)].held;
 }
-bool InputSystem::getButtonDown(std::string_view name) const {
+bool InputSystem::buttonPressed(std::string_view name) const {
   int i = virtualButtonIndex(name);
   if (i < 0) warnOnce("unknown button: ", name);
   return i >= 0 && buttons_[size_t(i)].down;
 }
-bool InputSystem::getButtonUp(std::string_view name) const {
+bool InputSystem::buttonReleased(std::string_view name) const {
   int i = virtualButtonIndex(name);
   if (i < 0) warnOnce("unknown button: ", name);
   return i >= 0 && buttons_[size_t(i)].up;

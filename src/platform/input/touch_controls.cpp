@@ -47,7 +47,7 @@ void TouchControl::describe(Describer& d) {
 }
 
 const std::string& TouchControl::controlName() const {
-  return Name.empty() && gameObject() ? gameObject()->name() : Name;
+  return Name.empty() && object() ? object()->name() : Name;
 }
 
 Rect TouchControl::screenRect(int w, int h) const {
@@ -86,7 +86,7 @@ void TouchControl::releaseFingers() {
   ++epoch_;  // fingers claimed before now no longer count here
 }
 
-void TouchControl::onGui() {
+void TouchControl::onGuiPass() {
   drawTouchControl(*this, screenRect());
 }
 
@@ -160,7 +160,7 @@ TouchControl* TouchControls::find(std::string_view name) {
   // A hidden control is still configurable (the HUD sets the pad's sensitivity at start).
   Engine* e = Engine::tryGet();
   if (!e) return nullptr;
-  for (TouchControl* c : e->scene().findObjectsOfType<TouchControl>(true))
+  for (TouchControl* c : e->scene().all<TouchControl>(true))
     if (c->controlName() == name) return c;
   return nullptr;
 }

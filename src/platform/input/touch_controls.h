@@ -63,7 +63,7 @@ class TouchControl : public Component {
   void describe(Describer& d) override;
   void onEnable() override;
   void onDisable() override;
-  void onGui() override;
+  void onGuiPass() override;
 
   /// The name the queries match.
   const std::string& controlName() const;

@@ -4,7 +4,7 @@
 ///
 /// [SECTION] Settings     how the mesh is cut (units, defaults, limits)
 /// [SECTION] NavWorld     the module: building, queries, driving the agents each frame
-/// [SECTION] Components   NavMeshAgent, NavSettings, NavIgnore
+/// [SECTION] Components   NavAgent, NavSettings, NavIgnore
 ///
 /// The frame: game components set destinations in their frame hooks; NavWorld::update (after
 /// the frame hooks) steps every agent and writes its object's position and rotation, so late
@@ -20,7 +20,7 @@
 
 namespace qv {
 
-class NavMeshAgent;
+class NavAgent;
 
 // ============================================================================================
 // [SECTION] Settings
@@ -87,8 +87,8 @@ struct NavWorldConfig {
 ///
 /// On every scene load it gathers the scene's walkable static geometry (box and mesh colliders
 /// that are not triggers, not moved by a dynamic rigid body, not below a NavIgnore or a
-/// NavMeshAgent, and on a layer of NavSettings::layerMask) and builds the mesh with the scene's NavSettings, or the
-/// defaults. Agents enabled while no mesh exists wait, and are placed once one is built.
+/// NavAgent, and on a layer of NavSettings::layerMask) and builds the mesh with the scene's NavSettings, or
+/// the defaults. Agents enabled while no mesh exists wait, and are placed once one is built.
 class NavWorld : public EngineModule {
  public:
   /// How far an agent standing off the mesh is moved onto it when placed (warp, enable).
@@ -140,16 +140,16 @@ class NavWorld : public EngineModule {
   int activeAgentCount() const;
 
   // ---- EngineModule -------------------------------------------------------------------------
-  void update(Engine& engine) override;
+  void frame(Engine& engine) override;
   void sceneUnloading(Engine& engine) override;
   void sceneLoaded(Engine& engine) override;
 
   struct Impl;
 
  private:
-  friend class NavMeshAgent;
-  void attach(NavMeshAgent* agent);
-  void detach(NavMeshAgent* agent);
+  friend class NavAgent;
+  void attach(NavAgent* agent);
+  void detach(NavAgent* agent);
 
   std::unique_ptr<Impl> impl_;
 };
@@ -163,10 +163,10 @@ class NavWorld : public EngineModule {
 /// NavWorld::kAgentSnapDistance; otherwise it logs once and stays where it is); disabling takes
 /// it off and forgets its path. Moving the object's transform from outside teleports the agent
 /// (so put it on no dynamic rigid body: each physics step would teleport it).
-class NavMeshAgent : public Component {
-  QV_COMPONENT(NavMeshAgent)
+class NavAgent : public Component {
+  QV_COMPONENT(NavAgent)
  public:
-  ~NavMeshAgent() override;
+  ~NavAgent() override;
 
   /// Top speed, units per second. Default 3.5; 0 stands still.
   float speed = 3.5f;
@@ -190,7 +190,7 @@ class NavMeshAgent : public Component {
   void describe(Describer& d) override;
   void onEnable() override;
   void onDisable() override;
-  void onDestroy() override;
+  void onRemove() override;
 
   /// Asks for a path to `target` (moved onto the mesh within NavWorld::kDestinationSearch).
   /// Asking again for the same point, or one moved by less than 0.1 units plus 5 % of its
@@ -269,7 +269,7 @@ class NavIgnore : public Component {
 void appendBoxTriangles(std::vector<Vec3>& verts, std::vector<int>& tris, const Vec3& center,
                         const Vec3& size);
 
-/// Registers NavMeshAgent, NavSettings and NavIgnore.
+/// Registers NavAgent, NavSettings and NavIgnore.
 void registerNavTypes();
 
 }  // namespace qv

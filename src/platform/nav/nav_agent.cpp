@@ -1,8 +1,8 @@
-// NavMeshAgent and the crowd that moves the agents; NavSettings; registration.
+// NavAgent and the crowd that moves the agents; NavSettings; registration.
 //
 // [SECTION] Crowd      capacity, placing and removing agents, destinations
 // [SECTION] Step       one frame: outside moves, parameters, the crowd, transforms, arrival
-// [SECTION] Component  NavMeshAgent's public operations
+// [SECTION] Component  NavAgent's public operations
 // [SECTION] Settings   NavSettings, registration
 #include <DetourCommon.h>
 
@@ -72,7 +72,7 @@ void NavWorld::Impl::makeCrowd(int capacity) {
   // The largest radius bounds the crowd's neighbour grid and placement search.
   float maxRadius = std::max(settings.agentRadius, 1.0f);
   for (auto& r : agents)
-    if (NavMeshAgent* a = r.get()) maxRadius = std::max(maxRadius, a->radius);
+    if (NavAgent* a = r.get()) maxRadius = std::max(maxRadius, a->radius);
   if (!crowd || !crowd->init(capacity, maxRadius * 2.0f, mesh.get())) {
     logError("navigation: could not set up the crowd for ", capacity, " agents");
     crowd.reset();
@@ -91,7 +91,7 @@ void NavWorld::Impl::makeCrowd(int capacity) {
   crowd->setObstacleAvoidanceParams(0, &ap);
 }
 
-void NavWorld::Impl::fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
+void NavWorld::Impl::fillParams(const NavAgent& a, dtCrowdAgentParams& p) const {
   std::memset(&p, 0, sizeof(p));
   p.radius = std::max(0.01f, a.radius);
   p.height = std::max(0.01f, a.height);
@@ -106,13 +106,13 @@ void NavWorld::Impl::fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) co
   p.queryFilterType = 0;
 }
 
-bool NavWorld::Impl::place(NavMeshAgent& a, const Vec3& at) {
+bool NavWorld::Impl::place(NavAgent& a, const Vec3& at) {
   if (!crowd) return false;
   NavHit hit;
   if (!nearest(at, kAgentSnapDistance, hit)) {
     if (!a.warnedOffMesh_) {
-      logWarning("NavMeshAgent on '", a.gameObject()->name(), "': no navigable point within ",
-                 kAgentSnapDistance, " units of (", at.x, ", ", at.y, ", ", at.z, "); it stays where it is");
+      logWarning("NavAgent on '", a.object()->name(), "': no navigable point within ", kAgentSnapDistance,
+                 " units of (", at.x, ", ", at.y, ", ", at.z, "); it stays where it is");
       a.warnedOffMesh_ = true;
     }
     return false;
@@ -122,9 +122,9 @@ bool NavWorld::Impl::place(NavMeshAgent& a, const Vec3& at) {
   int idx = crowd->addAgent(&hit.position.x, &params);
   if (idx < 0) {
     // Full: a crowd cannot grow in place, so make a bigger one and put everyone back.
-    std::vector<std::pair<NavMeshAgent*, Vec3>> back;
+    std::vector<std::pair<NavAgent*, Vec3>> back;
     for (auto& r : agents)
-      if (NavMeshAgent* o = r.get(); o && o->crowdIndex_ >= 0) {
+      if (NavAgent* o = r.get(); o && o->crowdIndex_ >= 0) {
         back.emplace_back(o, toVec(crowd->getAgent(o->crowdIndex_)->npos));
         o->crowdIndex_ = -1;
       }
@@ -152,13 +152,13 @@ bool NavWorld::Impl::place(NavMeshAgent& a, const Vec3& at) {
   return true;
 }
 
-void NavWorld::Impl::unplace(NavMeshAgent& a) {
+void NavWorld::Impl::unplace(NavAgent& a) {
   if (crowd && a.crowdIndex_ >= 0) crowd->removeAgent(a.crowdIndex_);
   a.crowdIndex_ = -1;
   a.coasting_ = false;
 }
 
-bool NavWorld::Impl::requestTarget(NavMeshAgent& a) {
+bool NavWorld::Impl::requestTarget(NavAgent& a) {
   if (!crowd || a.crowdIndex_ < 0) return false;
   a.arrived_ = false;
   a.coasting_ = false;
@@ -175,7 +175,7 @@ bool NavWorld::Impl::requestTarget(NavMeshAgent& a) {
   return a.requestOk_;
 }
 
-float NavWorld::Impl::remaining(const NavMeshAgent& a) const {
+float NavWorld::Impl::remaining(const NavAgent& a) const {
   if (!a.hasDestination_ || a.arrived_) return 0.0f;
   constexpr float inf = std::numeric_limits<float>::infinity();
   if (!crowd || a.crowdIndex_ < 0 || !a.requestOk_) return inf;
@@ -205,11 +205,11 @@ float NavWorld::Impl::remaining(const NavMeshAgent& a) const {
 
 void NavWorld::Impl::step(float dt) {
   // Forget agents whose components went without saying so.
-  std::erase_if(agents, [](const Ref<NavMeshAgent>& r) { return !r.valid(); });
+  std::erase_if(agents, [](const Ref<NavAgent>& r) { return !r.valid(); });
   if (!crowd) return;
 
   for (auto& r : agents) {
-    NavMeshAgent& a = *r.get();
+    NavAgent& a = *r.get();
     if (a.crowdIndex_ < 0) continue;
     // Game code moved the object (a spawner, a script seating a walker): teleport.
     const Vec3 feet = a.transform().position() - Vec3(0, a.baseOffset, 0);
@@ -272,7 +272,7 @@ void NavWorld::Impl::step(float dt) {
   if (dt > 0.0f) crowd->update(dt, nullptr);
 
   for (auto& r : agents) {
-    NavMeshAgent& a = *r.get();
+    NavAgent& a = *r.get();
     if (a.crowdIndex_ < 0) continue;
     const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
     const Vec3 pos = toVec(ag->npos);
@@ -322,23 +322,23 @@ void NavWorld::Impl::step(float dt) {
 // [SECTION] Component
 // ============================================================================================
 
-void NavWorld::attach(NavMeshAgent* a) {
+void NavWorld::attach(NavAgent* a) {
   a->world_ = this;
   impl_->agents.emplace_back(a);
   if (impl_->crowd) impl_->place(*a, a->transform().position() - Vec3(0, a->baseOffset, 0));
 }
 
-void NavWorld::detach(NavMeshAgent* a) {
+void NavWorld::detach(NavAgent* a) {
   impl_->unplace(*a);
-  std::erase_if(impl_->agents, [a](const Ref<NavMeshAgent>& r) { return r.get() == a || !r.valid(); });
+  std::erase_if(impl_->agents, [a](const Ref<NavAgent>& r) { return r.get() == a || !r.valid(); });
   a->world_ = nullptr;
 }
 
-NavMeshAgent::~NavMeshAgent() {
+NavAgent::~NavAgent() {
   if (world_) world_->detach(this);
 }
 
-void NavMeshAgent::describe(Describer& d) {
+void NavAgent::describe(Describer& d) {
   Component::describe(d);
   d.field("speed", speed);
   d.field("angularSpeed", angularSpeed);
@@ -349,15 +349,15 @@ void NavMeshAgent::describe(Describer& d) {
   d.field("baseOffset", baseOffset);
   d.field("autoBraking", autoBraking);
   d.field("isStopped", isStopped);
-  d.method("ResetPath", &NavMeshAgent::resetPath);
+  d.method("ResetPath", &NavAgent::resetPath);
 }
 
-void NavMeshAgent::onEnable() {
+void NavAgent::onEnable() {
   Engine* engine = Engine::tryGet();
   NavWorld* w = engine ? engine->module<NavWorld>() : nullptr;
   if (!w) {
     if (!warnedOffMesh_) {
-      logWarning("NavMeshAgent on '", gameObject()->name(), "': no navigation module; the agent stays still");
+      logWarning("NavAgent on '", object()->name(), "': no navigation module; the agent stays still");
       warnedOffMesh_ = true;
     }
     return;
@@ -368,7 +368,7 @@ void NavMeshAgent::onEnable() {
   }
 }
 
-void NavMeshAgent::onDisable() {
+void NavAgent::onDisable() {
   if (world_) world_->detach(this);
   // A disabled agent forgets its path; enabling it again starts from where it stands.
   hasDestination_ = false;
@@ -377,13 +377,13 @@ void NavMeshAgent::onDisable() {
   coasting_ = false;
 }
 
-void NavMeshAgent::onDestroy() {
+void NavAgent::onRemove() {
   if (world_) world_->detach(this);
 }
 
-bool NavMeshAgent::setDestination(const Vec3& target) {
+bool NavAgent::setDestination(const Vec3& target) {
   if (!std::isfinite(target.x + target.y + target.z)) {
-    logWarning("NavMeshAgent on '", gameObject()->name(), "': destination is not a finite point; ignored");
+    logWarning("NavAgent on '", object()->name(), "': destination is not a finite point; ignored");
     return false;
   }
   const Vec3 previous = destination_;
@@ -406,11 +406,11 @@ bool NavMeshAgent::setDestination(const Vec3& target) {
   return world_->impl_->requestTarget(*this);
 }
 
-Vec3 NavMeshAgent::destination() const {
+Vec3 NavAgent::destination() const {
   return hasDestination_ ? destination_ : transform().position();
 }
 
-void NavMeshAgent::resetPath() {
+void NavAgent::resetPath() {
   hasDestination_ = false;
   requestPending_ = false;
   arrived_ = false;
@@ -418,33 +418,33 @@ void NavMeshAgent::resetPath() {
   if (world_ && world_->impl_->crowd && crowdIndex_ >= 0) halt(*world_->impl_->crowd, crowdIndex_, false);
 }
 
-float NavMeshAgent::remainingDistance() const {
+float NavAgent::remainingDistance() const {
   if (!world_) return hasDestination_ ? std::numeric_limits<float>::infinity() : 0.0f;
   return world_->impl_->remaining(*this);
 }
 
-bool NavMeshAgent::hasPath() const {
+bool NavAgent::hasPath() const {
   if (!world_ || crowdIndex_ < 0 || !hasDestination_ || arrived_ || !requestOk_) return false;
   const dtCrowdAgent* ag = world_->impl_->crowd->getAgent(crowdIndex_);
   return ag->targetState == DT_CROWDAGENT_TARGET_VALID || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY;
 }
 
-bool NavMeshAgent::pathPending() const {
+bool NavAgent::pathPending() const {
   if (!hasDestination_ || arrived_) return false;
   if (!world_ || crowdIndex_ < 0) return requestPending_;
   return pending(world_->impl_->crowd->getAgent(crowdIndex_)->targetState);
 }
 
-bool NavMeshAgent::isOnNavMesh() const {
+bool NavAgent::isOnNavMesh() const {
   return world_ && crowdIndex_ >= 0;
 }
 
-Vec3 NavMeshAgent::velocity() const {
+Vec3 NavAgent::velocity() const {
   if (!isOnNavMesh()) return Vec3(0.0f);
   return toVec(world_->impl_->crowd->getAgent(crowdIndex_)->vel);
 }
 
-bool NavMeshAgent::warp(const Vec3& position) {
+bool NavAgent::warp(const Vec3& position) {
   if (!isOnNavMesh()) return false;
   NavWorld::Impl& w = *world_->impl_;
   NavHit hit;
@@ -483,7 +483,7 @@ NavBuildSettings NavSettings::buildSettings() const {
 
 void registerNavTypes() {
   auto& reg = TypeRegistry::instance();
-  reg.add<NavMeshAgent>();
+  reg.add<NavAgent>();
   reg.add<NavSettings>();
   reg.add<NavIgnore>();
 }

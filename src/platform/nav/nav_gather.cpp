@@ -7,21 +7,21 @@
 #include "platform/core/scene.h"
 #include "platform/nav/nav_impl.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/rigid_body.h"
 
 namespace qv::nav {
 
 namespace {
 
 /// Colliders that belong in the mesh: enabled, solid, standing still, on a wanted layer, and
-/// not below a NavIgnore or a walker's NavMeshAgent (enabled or not: a walker's body must not
+/// not below a NavIgnore or a walker's NavAgent (enabled or not: a walker's body must not
 /// cut a hole where it stands). Kinematic bodies count as static (props placed with a body).
 bool takesPart(const Collider& c, int layerMask) {
-  if (!c.isActiveAndEnabled() || c.isTrigger) return false;
+  if (!c.enabledAndActive() || c.isTrigger) return false;
   if (((unsigned(layerMask) >> unsigned(c.layer())) & 1u) == 0) return false;
-  if (c.gameObject()->getComponentInParent<NavIgnore>()) return false;
-  if (c.gameObject()->getComponentInParent<NavMeshAgent>()) return false;
-  if (const Rigidbody* rb = c.attachedRigidbody(); rb && !rb->isKinematic) return false;
+  if (c.object()->findAbove<NavIgnore>()) return false;
+  if (c.object()->findAbove<NavAgent>()) return false;
+  if (const RigidBody* rb = c.attachedBody(); rb && !rb->kinematic) return false;
   return true;
 }
 
@@ -113,9 +113,9 @@ void addMesh(const MeshCollider& mc, NavGeometry& out) {
 }  // namespace
 
 void gatherSceneGeometry(const Scene& scene, int layerMask, NavGeometry& out) {
-  for (BoxCollider* b : scene.findObjectsOfType<BoxCollider>())
+  for (BoxCollider* b : scene.all<BoxCollider>())
     if (takesPart(*b, layerMask)) addBox(*b, out);
-  for (MeshCollider* mc : scene.findObjectsOfType<MeshCollider>())
+  for (MeshCollider* mc : scene.all<MeshCollider>())
     if (takesPart(*mc, layerMask)) addMesh(*mc, out);
 }
 

@@ -33,7 +33,7 @@ struct NavWorld::Impl {
   int crowdCapacity = 0;
   dtQueryFilter filter;
   /// Enabled agents, placed on the mesh or waiting for one.
-  std::vector<Ref<NavMeshAgent>> agents;
+  std::vector<Ref<NavAgent>> agents;
   bool fromCache = false;
 
   // ---- mesh ----
@@ -47,14 +47,14 @@ struct NavWorld::Impl {
   void makeCrowd(int capacity);
   /// Puts an attached agent on the mesh at the navigable point nearest `at`. False (logged
   /// once per agent) when there is none.
-  bool place(NavMeshAgent& a, const Vec3& at);
-  void unplace(NavMeshAgent& a);
+  bool place(NavAgent& a, const Vec3& at);
+  void unplace(NavAgent& a);
   /// Sends the agent's destination to the crowd.
-  bool requestTarget(NavMeshAgent& a);
-  void fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
+  bool requestTarget(NavAgent& a);
+  void fillParams(const NavAgent& a, dtCrowdAgentParams& p) const;
   void step(float dt);
-  /// Length of the agent's path left (see NavMeshAgent::remainingDistance).
-  float remaining(const NavMeshAgent& a) const;
+  /// Length of the agent's path left (see NavAgent::remainingDistance).
+  float remaining(const NavAgent& a) const;
 };
 
 }  // namespace qv

@@ -66,9 +66,9 @@ std::string cachePathFor(const std::string& scenePath) {
 
 void NavWorld::Impl::install(nav::NavMeshPtr newMesh, const NavBuildSettings& s) {
   // Agents come off the old mesh first: the crowd holds polygon references into it.
-  std::vector<NavMeshAgent*> placed;
+  std::vector<NavAgent*> placed;
   for (auto& r : agents)
-    if (NavMeshAgent* a = r.get()) {
+    if (NavAgent* a = r.get()) {
       placed.push_back(a);
       unplace(*a);
     }
@@ -85,7 +85,7 @@ void NavWorld::Impl::install(nav::NavMeshPtr newMesh, const NavBuildSettings& s)
     return;
   }
   makeCrowd(std::max(crowdCapacity, config.initialAgentCapacity));
-  for (NavMeshAgent* a : placed) place(*a, a->transform().position() - Vec3(0, a->baseOffset, 0));
+  for (NavAgent* a : placed) place(*a, a->transform().position() - Vec3(0, a->baseOffset, 0));
 }
 
 void NavWorld::Impl::drop() {
@@ -130,7 +130,7 @@ NavWorld::NavWorld(NavWorldConfig config) : impl_(std::make_unique<Impl>()) {
 NavWorld::~NavWorld() {
   // Agents may outlive the module (an engine torn down in another order): cut them loose.
   for (auto& r : impl_->agents)
-    if (NavMeshAgent* a = r.get()) {
+    if (NavAgent* a = r.get()) {
       a->world_ = nullptr;
       a->crowdIndex_ = -1;
     }
@@ -167,7 +167,7 @@ bool NavWorld::rebuild() {
   Scene& scene = engine->scene();
   NavBuildSettings s;
   int layerMask = -1;
-  if (NavSettings* ns = scene.findObjectOfType<NavSettings>()) {
+  if (NavSettings* ns = scene.first<NavSettings>()) {
     s = ns->buildSettings();
     layerMask = ns->layerMask;
   }
@@ -318,12 +318,12 @@ bool NavWorld::findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& out
 int NavWorld::activeAgentCount() const {
   int n = 0;
   for (auto& r : impl_->agents)
-    if (NavMeshAgent* a = r.get(); a && a->crowdIndex_ >= 0) ++n;
+    if (NavAgent* a = r.get(); a && a->crowdIndex_ >= 0) ++n;
   return n;
 }
 
-void NavWorld::update(Engine& engine) {
-  impl_->step(engine.time().deltaTime);
+void NavWorld::frame(Engine& engine) {
+  impl_->step(engine.clocks().frameTime);
 }
 
 void NavWorld::sceneUnloading(Engine&) {

@@ -90,7 +90,7 @@ float CharacterController::move(const Vec3& delta) {
   if (down > 0.0f) pos += slide(pos, Vec3(0.0f, -down, 0.0f), false, &ground);
   grounded_ = ground;
 
-  float dt = Engine::tryGet() ? Engine::get().time().deltaTime : 0.0f;
+  float dt = Engine::tryGet() ? Engine::get().clocks().frameTime : 0.0f;
   velocity_ = dt > 0.0f ? (pos - start) / dt : Vec3(0.0f);
   transform().setPosition(pos);
   physicsWorld()->placeController(this);
@@ -118,7 +118,7 @@ void CharacterMotor::describe(Describer& d) {
 }
 
 void CharacterMotor::onStart() {
-  controller_ = getComponent<CharacterController>();
+  controller_ = get<CharacterController>();
 }
 
 Vec3 CharacterMotor::velocity() const {
@@ -142,17 +142,17 @@ float CharacterMotor::maxSpeedInDirection(const Vec3& localDirection) const {
   return q > 1e-9f ? 1.0f / q : movement.maxForwardSpeed;
 }
 
-void CharacterMotor::onFixedUpdate() {
+void CharacterMotor::onPhysicsStep() {
   CharacterController* cc = controller_.get();
-  if (!cc) controller_ = cc = getComponent<CharacterController>();
+  if (!cc) controller_ = cc = get<CharacterController>();
   if (!cc) {
     if (!warned_)
-      logWarning("CharacterMotor on '", gameObject()->name(), "': no CharacterController; it does not move");
+      logWarning("CharacterMotor on '", object()->name(), "': no CharacterController; it does not move");
     warned_ = true;
     return;
   }
   if (!canControl) return;
-  const float dt = Engine::get().time().deltaTime;
+  const float dt = Engine::get().clocks().frameTime;
   if (!(dt > 0.0f)) return;
 
   // Horizontal: toward the requested velocity, within the acceleration of ground or air.

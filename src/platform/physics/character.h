@@ -68,7 +68,7 @@ struct MotorMovement {
 };
 
 /// A first-person motor on the object's CharacterController (added with it when missing). It
-/// moves in the physics step (onFixedUpdate), so it advances with the physics step length and
+/// moves in the physics step (onPhysicsStep), so it advances with the physics step length and
 /// slows down with bullet time like the rest of the world.
 class CharacterMotor : public Component {
   QV_COMPONENT(CharacterMotor)
@@ -92,7 +92,7 @@ class CharacterMotor : public Component {
 
   void describe(Describer& d) override;
   void onStart() override;
-  void onFixedUpdate() override;
+  void onPhysicsStep() override;
 
  private:
   /// Top speed along `localDirection` (object axes, unit length): the ellipse through the

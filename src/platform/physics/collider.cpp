@@ -35,12 +35,12 @@ void Collider::onDisable() {
   if (world_) world_->removeCollider(this);
 }
 
-void Collider::onDestroy() {
+void Collider::onRemove() {
   if (world_) world_->removeCollider(this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  return gameObject()->getComponentInParent<Rigidbody>();
+RigidBody* Collider::attachedBody() const {
+  return object()->findAbove<RigidBody>();
 }
 
 Aabb Collider::bounds() const {
@@ -48,7 +48,7 @@ Aabb Collider::bounds() const {
   std::unique_ptr<btCollisionShape> owned;
   std::unique_ptr<btTriangleMesh> mesh;
   const btCollisionShape* shape = nullptr;
-  Vec3 scale = transform().lossyScale();
+  Vec3 scale = transform().worldScale();
   ShapeDesc desc = shapeDesc();
   if (desc.kind == ShapeDesc::Kind::Mesh) {
     // Exact: the box around the transformed vertices.
@@ -127,13 +127,13 @@ std::shared_ptr<const MeshCollider::Triangles> readMeshFile(const std::string& p
 
 bool MeshCollider::setTriangles(std::vector<Vec3> vertices, std::vector<uint32_t> indices) {
   if (indices.size() % 3 != 0) {
-    logWarning("MeshCollider on '", gameObject() ? gameObject()->name() : "", "': ", indices.size(),
+    logWarning("MeshCollider on '", object() ? object()->name() : "", "': ", indices.size(),
                " indices is not a whole number of triangles; triangles not changed");
     return false;
   }
   for (uint32_t i : indices)
     if (i >= vertices.size()) {
-      logWarning("MeshCollider on '", gameObject() ? gameObject()->name() : "", "': index ", i,
+      logWarning("MeshCollider on '", object() ? object()->name() : "", "': index ", i,
                  " is out of range for ", vertices.size(), " vertices; triangles not changed");
       return false;
     }
@@ -153,7 +153,7 @@ const MeshCollider::Triangles& MeshCollider::triangles() const {
     loadedName_ = mesh;
     std::string error;
     fromFile_ = readMeshFile(mesh, &error);
-    if (!fromFile_) logWarning("MeshCollider on '", gameObject()->name(), "': ", error);
+    if (!fromFile_) logWarning("MeshCollider on '", object()->name(), "': ", error);
   }
   return fromFile_ ? *fromFile_ : kEmpty;
 }

@@ -15,7 +15,7 @@
 namespace qv {
 
 class PhysicsWorld;
-class Rigidbody;
+class RigidBody;
 namespace physics_detail {
 struct ColliderState;
 }
@@ -56,7 +56,7 @@ struct ShapeDesc {
 
 /// Base of every collider. A collider takes part in the physics world while it is enabled on
 /// an active object. Its layer is its object's layer. A collider on an object with a
-/// Rigidbody, or below one, moves with that body (triggers and mesh colliders follow the body
+/// RigidBody, or below one, moves with that body (triggers and mesh colliders follow the body
 /// as separate volumes). Without a body it is static until game code moves its transform;
 /// from then on it counts as a moving collider for trigger events.
 class Collider : public Component {
@@ -64,25 +64,25 @@ class Collider : public Component {
   Collider();
   ~Collider() override;
 
-  /// A trigger reports onTriggerEnter and never blocks anything. Default false.
+  /// A trigger reports onTriggerEntered and never blocks anything. Default false.
   bool isTrigger = false;
   /// Offset of the shape from the object's origin, in the object's own axes and units
   /// (scaled with the object). Default (0, 0, 0).
   Vec3 center{0.0f};
 
   /// The object's layer (0..31).
-  int layer() const { return gameObject()->layer(); }
+  int layer() const { return object()->layer(); }
   /// World box around the shape, from the transform as it is now.
   Aabb bounds() const;
   /// The rigid body this collider moves with: on its object or the nearest above it.
-  Rigidbody* attachedRigidbody() const;
+  RigidBody* attachedBody() const;
   /// The shape in the object's own units.
   virtual ShapeDesc shapeDesc() const = 0;
 
   void describe(Describer& d) override;
   void onEnable() override;
   void onDisable() override;
-  void onDestroy() override;
+  void onRemove() override;
 
   /// Physics module only: the Bullet side while in a world, else nullptr.
   physics_detail::ColliderState* physicsState() const { return state_.get(); }
@@ -131,7 +131,7 @@ class CapsuleCollider : public Collider {
 
 /// A static triangle mesh (level geometry). Triangles come from setTriangles() or from the
 /// mesh file named by `mesh` (the JSON mesh format: "positions" and "indices" lists), read
-/// once per file. A mesh collider never joins a dynamic body: under a Rigidbody it follows the
+/// once per file. A mesh collider never joins a dynamic body: under a RigidBody it follows the
 /// body as a separate volume. Rays hit both faces; each mesh collider is one hit.
 class MeshCollider : public Collider {
   QV_COMPONENT(MeshCollider)

@@ -55,7 +55,7 @@ struct ColliderState {
   Quat rotation{1, 0, 0, 0};
   btTransform sweepFrom;  // shape pose at the end of the previous step
   bool sweepValid = false;
-  Rigidbody* owner = nullptr;         // the body whose compound holds this shape
+  RigidBody* owner = nullptr;         // the body whose compound holds this shape
   const Transform* parent = nullptr;  // parent when the owner was last decided
   int childIndex = -1;
   size_t index = 0;  // place in WorldImpl::colliders
@@ -112,7 +112,7 @@ struct WorldImpl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<Collider*> colliders;
-  std::vector<Rigidbody*> bodies;
+  std::vector<RigidBody*> bodies;
   std::vector<Collider*> dirty;  // added or changed since the last sync
   size_t triggerCount = 0;
   bool attachmentsDirty = true;

@@ -6,7 +6,7 @@
 /// velocities in radians per second; gravity defaults to (0, -9.81, 0).
 ///
 /// The step: the engine calls PhysicsWorld::physicsStep once per physics step, after every
-/// component's onFixedUpdate, with the step length in force (Time::fixedDeltaTime, which the
+/// component's onPhysicsStep, with the step length in force (Time::physicsStep, which the
 /// bullet-time camera shrinks while running). In order it
 ///   1. brings the world up to date with the transforms: new, removed and reshaped colliders;
 ///      colliders without a body and kinematic bodies take their transform's pose; a dynamic
@@ -17,8 +17,8 @@
 ///   4. writes each dynamic body's pose and velocity back to its transform and component;
 ///   5. finds the contacts that began in this step and hands them out (below).
 ///
-/// Events: onCollisionEnter(const Collision&) when two solid colliders start touching (at
-/// least one on a dynamic body); onTriggerEnter(Collider* other) when a collider starts to
+/// Events: onCollisionBegan(const Collision&) when two solid colliders start touching (at
+/// least one on a dynamic body); onTriggerEntered(Collider* other) when a collider starts to
 /// overlap a trigger (either side a trigger, at least one side moving: on a body, a character
 /// controller, or a collider whose transform game code has moved). Both are collected during
 /// the step and delivered after it, to the enabled components of each side's object and, when
@@ -37,13 +37,13 @@
 /// since then.
 ///
 /// Layers used by the game (an object's layer is the layer of its colliders):
-///   2  "Ignore Raycast": left out of kDefaultRaycastLayers
+///   2  "Ray Ignored": left out of kDefaultRayMask
 ///   4, 26, 27, 29  walk-through layers the bullet's strike ray leaves out
 ///   10  drawn only within 15 units by the weapon camera (render, not physics)
 ///   11  geometry that never pulls the bullet-time camera in
 /// Which layers touch each other (contacts and triggers, not rays) is setLayerCollision().
 ///
-/// [SECTION] Records   RaycastHit, ContactPoint, Collision
+/// [SECTION] Records   RayHit, ContactPoint, Collision
 /// [SECTION] World     PhysicsWorld, the engine module
 /// [SECTION] Queries   free functions over the engine's world
 #include <array>
@@ -55,7 +55,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/character.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/rigid_body.h"
 
 class btCollisionObject;
 
@@ -67,12 +67,12 @@ struct PendingEvent;
 }  // namespace physics_detail
 
 /// Layer numbers the game relies on.
-inline constexpr int kIgnoreRaycastLayer = 2;
+inline constexpr int kRayIgnoredLayer = 2;
 inline constexpr int kIgnoreCameraLayer = 11;
 /// Every layer.
 inline constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
-/// Every layer but 2 ("Ignore Raycast"): the mask of a query that names none.
-inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << kIgnoreRaycastLayer);
+/// Every layer but 2 ("Ray Ignored"): the mask of a query that names none.
+inline constexpr uint32_t kDefaultRayMask = ~(1u << kRayIgnoredLayer);
 
 /// Whether a query reports trigger colliders.
 enum class QueryTriggers {
@@ -86,7 +86,7 @@ enum class QueryTriggers {
 // ============================================================================================
 
 /// One ray (or sphere sweep) against one collider.
-struct RaycastHit {
+struct RayHit {
   /// World point where the ray meets the surface.
   Vec3 point{0.0f};
   /// Surface normal there, unit length, facing the ray's origin side.
@@ -97,9 +97,9 @@ struct RaycastHit {
   Ref<Collider> collider;
   /// The struck body: the object of the collider's rigid body when it has one, else the
   /// collider's object.
-  Ref<GameObject> body;
+  Ref<SceneObject> body;
   /// The collider's rigid body, or empty.
-  Ref<Rigidbody> rigidbody;
+  Ref<RigidBody> rigidbody;
   /// Transform of `body`, or nullptr once it is gone.
   Transform* transform() const { return body ? &body->transform() : nullptr; }
 };
@@ -119,8 +119,8 @@ struct ContactPoint {
 struct Collision {
   /// The other side's collider, body (or empty) and object (the body's object when it has one).
   Ref<Collider> collider;
-  Ref<Rigidbody> rigidbody;
-  Ref<GameObject> gameObject;
+  Ref<RigidBody> rigidbody;
+  Ref<SceneObject> object;
   /// The receiving side's own collider.
   Ref<Collider> thisCollider;
   std::vector<ContactPoint> contacts;
@@ -128,7 +128,7 @@ struct Collision {
   Vec3 relativeVelocity{0.0f};
   /// Total impulse the step applied to resolve the contact, kg x units/s (along the normals).
   Vec3 impulse{0.0f};
-  Transform* transform() const { return gameObject ? &gameObject->transform() : nullptr; }
+  Transform* transform() const { return object ? &object->transform() : nullptr; }
 };
 
 // ============================================================================================
@@ -162,17 +162,17 @@ class PhysicsWorld : public EngineModule {
   /// Nearest collider on the ray from `origin` along `direction` (normalised here; a zero
   /// direction finds nothing) within `maxDistance` units, on a layer in `layerMask`.
   bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-               RaycastHit* outHit, QueryTriggers triggers = QueryTriggers::UseGlobal);
+               RayHit* outHit, QueryTriggers triggers = QueryTriggers::UseGlobal);
   /// Every collider the ray crosses, each once (its nearest point), nearest first.
-  std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                     uint32_t layerMask, QueryTriggers triggers = QueryTriggers::UseGlobal);
+  std::vector<RayHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                 uint32_t layerMask, QueryTriggers triggers = QueryTriggers::UseGlobal);
   /// Colliders overlapping a sphere (centre, radius in units), each once.
   std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
                                        QueryTriggers triggers = QueryTriggers::UseGlobal);
   /// Nearest collider met by a sphere of `radius` swept from `origin` along `direction`.
   /// Colliders the sphere overlaps at the start are not reported.
   bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                  uint32_t layerMask, RaycastHit* outHit, QueryTriggers triggers = QueryTriggers::UseGlobal);
+                  uint32_t layerMask, RayHit* outHit, QueryTriggers triggers = QueryTriggers::UseGlobal);
   /// Brings the world up to date with every transform now (queries otherwise see the poses as
   /// of the last step or the start of the frame).
   void syncTransforms();
@@ -191,12 +191,12 @@ class PhysicsWorld : public EngineModule {
 
  private:
   friend class Collider;
-  friend class Rigidbody;
+  friend class RigidBody;
   friend class CharacterController;
   void addCollider(Collider* c);
   void removeCollider(Collider* c);
-  void addBody(Rigidbody* b);
-  void removeBody(Rigidbody* b);
+  void addBody(RigidBody* b);
+  void removeBody(RigidBody* b);
   /// Moves a character controller's volume at once (its own sweeps come next).
   void placeController(CharacterController* cc);
   /// Sweeps a controller's capsule by `delta`: fraction of the move that is free (0..1) and the
@@ -208,8 +208,8 @@ class PhysicsWorld : public EngineModule {
   void prepareQuery();
   void resolveOwner(Collider* c);
   void syncCollider(Collider* c);
-  void syncBody(Rigidbody* b, bool full);
-  void releaseBody(Rigidbody* b);
+  void syncBody(RigidBody* b, bool full);
+  void releaseBody(RigidBody* b);
   // Events (world.cpp).
   void collectCollisions(std::vector<physics_detail::PendingEvent>& events);
   void collectTriggers(std::vector<physics_detail::PendingEvent>& events);
@@ -226,20 +226,20 @@ class PhysicsWorld : public EngineModule {
 // These use the engine's PhysicsWorld; without one they find nothing and log one line.
 
 /// Nearest hit along the ray (see PhysicsWorld::raycast).
-bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-             RaycastHit* outHit, QueryTriggers triggers = QueryTriggers::UseGlobal);
+bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, RayHit* outHit,
+             QueryTriggers triggers = QueryTriggers::UseGlobal);
 /// Nearest hit with the default mask and no distance limit.
-bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* outHit,
+bool raycast(const Vec3& origin, const Vec3& direction, RayHit* outHit,
              float maxDistance = std::numeric_limits<float>::infinity());
 /// Every collider crossed, each once, nearest first.
-std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
-                                   float maxDistance = std::numeric_limits<float>::infinity(),
-                                   uint32_t layerMask = kDefaultRaycastLayers,
-                                   QueryTriggers triggers = QueryTriggers::UseGlobal);
+std::vector<RayHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                               float maxDistance = std::numeric_limits<float>::infinity(),
+                               uint32_t layerMask = kDefaultRayMask,
+                               QueryTriggers triggers = QueryTriggers::UseGlobal);
 std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal);
 bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                uint32_t layerMask, RaycastHit* outHit, QueryTriggers triggers = QueryTriggers::UseGlobal);
+                uint32_t layerMask, RayHit* outHit, QueryTriggers triggers = QueryTriggers::UseGlobal);
 /// The world's gravity, or (0, -9.81, 0) without a world.
 Vec3 physicsGravity();
 

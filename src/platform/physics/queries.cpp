@@ -17,7 +17,7 @@ constexpr float kLongestRay = 100000.0f;
 
 /// Layer mask and trigger policy of one query.
 struct QueryFilter {
-  uint32_t mask = kDefaultRaycastLayers;
+  uint32_t mask = kDefaultRayMask;
   bool triggers = false;
   bool accept(const Collider* c) const {
     return c && ((mask >> (c->layer() & 31)) & 1u) && (triggers || !c->isTrigger);
@@ -28,7 +28,7 @@ struct QueryFilter {
       case kColliderObject:
         return accept(static_cast<const Collider*>(o->getUserPointer()));
       case kBodyObject:
-        return !static_cast<const Rigidbody*>(o->getUserPointer())->physicsState()->children.empty();
+        return !static_cast<const RigidBody*>(o->getUserPointer())->physicsState()->children.empty();
       default:
         return false;
     }
@@ -131,14 +131,14 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
   }
 };
 
-void fillHit(RaycastHit& out, Collider* c, const Vec3& point, const Vec3& normal, float distance) {
+void fillHit(RayHit& out, Collider* c, const Vec3& point, const Vec3& normal, float distance) {
   out.point = point;
   out.normal = normal;
   out.distance = distance;
   out.collider = c;
-  Rigidbody* rb = c->attachedRigidbody();
+  RigidBody* rb = c->attachedBody();
   out.rigidbody = rb;
-  out.body = rb ? rb->gameObject() : c->gameObject();
+  out.body = rb ? rb->object() : c->object();
 }
 
 bool validRay(const Vec3& direction, float maxDistance, const char* what) {
@@ -154,7 +154,7 @@ bool validRay(const Vec3& direction, float maxDistance, const char* what) {
 }  // namespace
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-                           RaycastHit* outHit, QueryTriggers triggers) {
+                           RayHit* outHit, QueryTriggers triggers) {
   if (!validRay(direction, maxDistance, "raycast")) return false;
   prepareQuery();
   float len = std::min(maxDistance, kLongestRay);
@@ -173,9 +173,9 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxD
   return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 uint32_t layerMask, QueryTriggers triggers) {
-  std::vector<RaycastHit> out;
+std::vector<RayHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                             uint32_t layerMask, QueryTriggers triggers) {
+  std::vector<RayHit> out;
   if (!validRay(direction, maxDistance, "raycastAll")) return out;
   prepareQuery();
   float len = std::min(maxDistance, kLongestRay);
@@ -251,7 +251,7 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
 }
 
 bool PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                              uint32_t layerMask, RaycastHit* outHit, QueryTriggers triggers) {
+                              uint32_t layerMask, RayHit* outHit, QueryTriggers triggers) {
   if (!(radius > 0.0f)) return raycast(origin, direction, maxDistance, layerMask, outHit, triggers);
   if (!validRay(direction, maxDistance, "sphereCast")) return false;
   prepareQuery();
@@ -274,11 +274,11 @@ namespace {
 struct ControllerSweep final : btCollisionWorld::ConvexResultCallback {
   const PhysicsWorld* world = nullptr;
   const btCollisionObject* self = nullptr;
-  const GameObject* owner = nullptr;
+  const SceneObject* owner = nullptr;
   btVector3 direction;
   Vec3 normal{0.0f};
   bool blocks(const Collider* c) const {
-    return c && !c->isTrigger && c->gameObject() != owner && world->layersCollide(c->layer(), owner->layer());
+    return c && !c->isTrigger && c->object() != owner && world->layersCollide(c->layer(), owner->layer());
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -316,11 +316,11 @@ float PhysicsWorld::sweepController(CharacterController* cc, const Vec3& from, c
   auto* s = cc->physicsState();
   auto* convex = s ? dynamic_cast<btConvexShape*>(s->shape.get()) : nullptr;
   if (!convex || glm::dot(delta, delta) < 1e-14f) return 1.0f;
-  Vec3 offset = cc->center * cc->transform().lossyScale();
+  Vec3 offset = cc->center * cc->transform().worldScale();
   ControllerSweep cb;
   cb.world = this;
   cb.self = s->object.get();
-  cb.owner = cc->gameObject();
+  cb.owner = cc->object();
   cb.direction = toBt(glm::normalize(delta));
   btTransform a(btQuaternion::getIdentity(), toBt(from + offset));
   btTransform b(btQuaternion::getIdentity(), toBt(from + offset + delta));
@@ -331,20 +331,20 @@ float PhysicsWorld::sweepController(CharacterController* cc, const Vec3& from, c
 
 // ---- Free functions ---------------------------------------------------------------------------------
 
-bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
-             RaycastHit* outHit, QueryTriggers triggers) {
+bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask, RayHit* outHit,
+             QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::find("raycast");
   return w && w->raycast(origin, direction, maxDistance, layerMask, outHit, triggers);
 }
 
-bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit* outHit, float maxDistance) {
-  return raycast(origin, direction, maxDistance, kDefaultRaycastLayers, outHit);
+bool raycast(const Vec3& origin, const Vec3& direction, RayHit* outHit, float maxDistance) {
+  return raycast(origin, direction, maxDistance, kDefaultRayMask, outHit);
 }
 
-std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                   uint32_t layerMask, QueryTriggers triggers) {
+std::vector<RayHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                               uint32_t layerMask, QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::find("raycastAll");
-  return w ? w->raycastAll(origin, direction, maxDistance, layerMask, triggers) : std::vector<RaycastHit>{};
+  return w ? w->raycastAll(origin, direction, maxDistance, layerMask, triggers) : std::vector<RayHit>{};
 }
 
 std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
@@ -354,7 +354,7 @@ std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t 
 }
 
 bool sphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
-                uint32_t layerMask, RaycastHit* outHit, QueryTriggers triggers) {
+                uint32_t layerMask, RayHit* outHit, QueryTriggers triggers) {
   PhysicsWorld* w = PhysicsWorld::find("sphereCast");
   return w && w->sphereCast(origin, radius, direction, maxDistance, layerMask, outHit, triggers);
 }

@@ -9,7 +9,7 @@ void registerPhysicsTypes() {
   r.add<SphereCollider>();
   r.add<CapsuleCollider>();
   r.add<MeshCollider>();
-  r.add<Rigidbody>();
+  r.add<RigidBody>();
   r.add<CharacterController>();
   r.add<CharacterMotor>().require<CharacterController>();
 }

@@ -26,7 +26,7 @@ Collider* colliderOf(const btCollisionObject* obj, int childIndex) {
     case kColliderObject:
       return static_cast<Collider*>(obj->getUserPointer());
     case kBodyObject: {
-      auto* rb = static_cast<Rigidbody*>(obj->getUserPointer());
+      auto* rb = static_cast<RigidBody*>(obj->getUserPointer());
       auto& st = *rb->physicsState();
       if (childIndex >= 0 && size_t(childIndex) < st.children.size()) return st.children[size_t(childIndex)];
       return st.children.size() == 1 ? st.children[0] : nullptr;
@@ -39,7 +39,7 @@ Collider* colliderOf(const btCollisionObject* obj, int childIndex) {
 btTransform shapePoseNow(const Collider* c) {
   const Transform& t = c->transform();
   Vec3 p = t.position();
-  Vec3 offset = c->center * t.lossyScale();
+  Vec3 offset = c->center * t.worldScale();
   // A character controller stays upright whatever its object's rotation (the view rig pitches it).
   if (dynamic_cast<const CharacterController*>(c))
     return btTransform(btQuaternion::getIdentity(), toBt(p + offset));
@@ -65,7 +65,7 @@ int layerOfObject(const btCollisionObject* obj) {
   if (!obj) return 0;
   if (obj->getUserIndex() == kColliderObject) return static_cast<Collider*>(obj->getUserPointer())->layer();
   if (obj->getUserIndex() == kBodyObject)
-    return static_cast<Rigidbody*>(obj->getUserPointer())->gameObject()->layer();
+    return static_cast<RigidBody*>(obj->getUserPointer())->object()->layer();
   return 0;
 }
 
@@ -165,9 +165,9 @@ btVector3 inertiaOf(const btCompoundShape& compound, float mass) {
 }
 
 /// A character controller on the body's own object moves it (the player's rig may carry a body).
-bool drivenByController(const Rigidbody* b) {
-  auto* cc = b->getComponent<CharacterController>();
-  return cc && cc->isActiveAndEnabled();
+bool drivenByController(const RigidBody* b) {
+  auto* cc = b->get<CharacterController>();
+  return cc && cc->enabledAndActive();
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>()) {
 PhysicsWorld::~PhysicsWorld() {
   // Components may outlive the world (an engine torn down in another order): cut them loose.
   auto& w = *impl_;
-  for (Rigidbody* b : w.bodies) {
+  for (RigidBody* b : w.bodies) {
     if (b->state_->body && b->state_->body->isInWorld()) w.world.removeRigidBody(b->state_->body.get());
     b->state_.reset();
     b->world_ = nullptr;
@@ -215,7 +215,7 @@ PhysicsWorld* PhysicsWorld::find(const char* who) {
 void PhysicsWorld::setGravity(const Vec3& g) {
   gravity_ = g;
   impl_->world.setGravity(toBt(g));
-  for (Rigidbody* b : impl_->bodies)
+  for (RigidBody* b : impl_->bodies)
     if (b->state_->body && b->state_->gravity) {
       b->state_->body->setGravity(toBt(g));
       b->state_->body->activate(true);
@@ -270,7 +270,7 @@ void PhysicsWorld::removeCollider(Collider* c) {
   auto& w = *impl_;
   auto& s = *c->state_;
   removeStandalone(w, c);
-  if (Rigidbody* owner = s.owner) {
+  if (RigidBody* owner = s.owner) {
     // The compound holds this collider's shape: take the body out until it is rebuilt.
     releaseBody(owner);
     auto& kids = owner->state_->children;
@@ -286,7 +286,7 @@ void PhysicsWorld::removeCollider(Collider* c) {
   c->world_ = nullptr;
 }
 
-void PhysicsWorld::addBody(Rigidbody* b) {
+void PhysicsWorld::addBody(RigidBody* b) {
   if (b->state_) return;
   b->world_ = this;
   b->state_ = std::make_unique<BodyState>();
@@ -295,7 +295,7 @@ void PhysicsWorld::addBody(Rigidbody* b) {
   impl_->attachmentsDirty = true;
 }
 
-void PhysicsWorld::removeBody(Rigidbody* b) {
+void PhysicsWorld::removeBody(RigidBody* b) {
   if (!b->state_ || b->world_ != this) return;
   auto& w = *impl_;
   auto& s = *b->state_;
@@ -320,7 +320,7 @@ void PhysicsWorld::removeBody(Rigidbody* b) {
 // [SECTION] Sync
 // ============================================================================================
 
-void PhysicsWorld::releaseBody(Rigidbody* b) {
+void PhysicsWorld::releaseBody(RigidBody* b) {
   auto& s = *b->state_;
   if (s.body) {
     if (s.body->isInWorld()) impl_->world.removeRigidBody(s.body.get());
@@ -334,10 +334,10 @@ void PhysicsWorld::releaseBody(Rigidbody* b) {
 void PhysicsWorld::resolveOwner(Collider* c) {
   auto& s = *c->state_;
   s.parent = c->transform().parent();
-  Rigidbody* rb = c->attachedRigidbody();
+  RigidBody* rb = c->attachedBody();
   if (rb && rb->world_ != this) rb = nullptr;
   bool solidPart = rb && !c->isTrigger && c->shapeDesc().kind != ShapeDesc::Kind::Mesh && !isController(c);
-  Rigidbody* owner = solidPart ? rb : nullptr;
+  RigidBody* owner = solidPart ? rb : nullptr;
   s.moving = s.moving || rb != nullptr || isController(c);
   if (owner == s.owner) return;
   if (s.owner) {
@@ -359,14 +359,14 @@ void PhysicsWorld::syncCollider(Collider* c) {
   auto& w = *impl_;
   auto& s = *c->state_;
   // An object taken out of play as a template keeps its components: keep it out of the world.
-  if (c->gameObject()->isTemplate()) {
+  if (c->object()->isTemplate()) {
     removeStandalone(w, c);
     return;
   }
   // Moved under another parent (a body above it may have come or gone).
   if (s.built && c->transform().parent() != s.parent) resolveOwner(c);
   ShapeDesc desc = c->shapeDesc();
-  Vec3 scale = c->transform().lossyScale();
+  Vec3 scale = c->transform().worldScale();
   bool trigger = c->isTrigger;
   if (!s.built || !(desc == s.desc) || scale != s.scale || trigger != s.trigger) {
     // Nothing may refer to the old shape when it goes: take it out of the world first.
@@ -383,8 +383,7 @@ void PhysicsWorld::syncCollider(Collider* c) {
     s.shape = std::move(shape);
     s.mesh = std::move(mesh);
     if (!s.shape && desc.kind == ShapeDesc::Kind::Mesh)
-      logWarning("MeshCollider on '", c->gameObject()->name(),
-                 "': no triangles (set them or name a mesh file)");
+      logWarning("MeshCollider on '", c->object()->name(), "': no triangles (set them or name a mesh file)");
   }
   if (s.owner || !s.shape) return;
 
@@ -443,11 +442,11 @@ void PhysicsWorld::syncCollider(Collider* c) {
   }
 }
 
-void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
+void PhysicsWorld::syncBody(RigidBody* b, bool full) {
   auto& w = *impl_;
   auto& s = *b->state_;
   const Transform& t = b->transform();
-  if (b->gameObject()->isTemplate()) {
+  if (b->object()->isTemplate()) {
     if (s.body && s.body->isInWorld()) w.world.removeRigidBody(s.body.get());
     return;
   }
@@ -490,15 +489,15 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
     } else {
       s.body->setCollisionShape(shape);
     }
-    s.mass = -1.0f;                                            // mass properties follow the new shape
-    s.kinematic = !(b->isKinematic || drivenByController(b));  // force the group choice below
+    s.mass = -1.0f;                                          // mass properties follow the new shape
+    s.kinematic = !(b->kinematic || drivenByController(b));  // force the group choice below
     s.dirty = false;
   }
   btRigidBody& body = *s.body;
 
   // Parameters the game may change at any time. A body beside a character controller follows
   // the controller's moves like a kinematic one; simulated, it would fall through the floor.
-  bool kinematic = b->isKinematic || drivenByController(b);
+  bool kinematic = b->kinematic || drivenByController(b);
   float mass = std::max(b->mass, 1e-4f);
   if (kinematic != s.kinematic || mass != s.mass) {
     if (body.isInWorld()) w.world.removeRigidBody(&body);
@@ -520,7 +519,7 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
     body.updateInertiaTensor();
     s.kinematic = kinematic;
     s.mass = mass;
-    s.gravity = !b->useGravity;  // re-apply below
+    s.gravity = !b->hasGravity;  // re-apply below
     s.freeze = !b->freezeRotation;
   }
   if (!body.isInWorld()) {
@@ -528,10 +527,10 @@ void PhysicsWorld::syncBody(Rigidbody* b, bool full) {
     int maskBits =
         kinematic ? kDynamicGroup : (s.compound ? (kDynamicGroup | kStaticGroup | kMovingGroup) : 0);
     w.world.addRigidBody(&body, group, maskBits);
-    s.gravity = !b->useGravity;
+    s.gravity = !b->hasGravity;
   }
-  if (b->useGravity != s.gravity) {
-    s.gravity = b->useGravity;
+  if (b->hasGravity != s.gravity) {
+    s.gravity = b->hasGravity;
     if (s.gravity)
       body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     else
@@ -615,7 +614,7 @@ void PhysicsWorld::sync(bool full) {
       if (c->state_) syncCollider(c);
   }
   w.dirty.clear();
-  for (Rigidbody* b : w.bodies)
+  for (RigidBody* b : w.bodies)
     if (full || b->state_->dirty) syncBody(b, full || !b->state_->body);
   w.fullSyncDue = false;
 }
@@ -660,7 +659,7 @@ void PhysicsWorld::step(float dt) {
   sync(true);
 
   // Velocities and this step's forces into Bullet.
-  for (Rigidbody* b : w.bodies) {
+  for (RigidBody* b : w.bodies) {
     auto& s = *b->state_;
     if (!s.body || !s.body->isInWorld()) continue;
     btRigidBody& body = *s.body;
@@ -687,7 +686,7 @@ void PhysicsWorld::step(float dt) {
   w.inStep = false;
 
   // Poses and velocities back out.
-  for (Rigidbody* b : w.bodies) {
+  for (RigidBody* b : w.bodies) {
     auto& s = *b->state_;
     if (!s.body || !s.body->isInWorld()) continue;
     const btRigidBody& body = *s.body;
@@ -696,14 +695,14 @@ void PhysicsWorld::step(float dt) {
     if (s.kinematic) continue;
     const btTransform& pose = body.getWorldTransform();
     Transform& t = b->transform();
-    t.setPositionAndRotation(toVec(pose.getOrigin()), toQuat(pose.getRotation()));
+    t.setPose(toVec(pose.getOrigin()), toQuat(pose.getRotation()));
     s.writtenPosition = t.position();
     s.writtenRotation = t.rotation();
   }
   // Standalone volumes riding on bodies (triggers, meshes) follow them now.
   for (Collider* c : w.colliders) {
     auto& s = *c->state_;
-    if (!s.owner && s.inWorld && s.moving && c->attachedRigidbody()) {
+    if (!s.owner && s.inWorld && s.moving && c->attachedBody()) {
       s.position = c->transform().position();
       s.rotation = c->transform().rotation();
       s.object->setWorldTransform(shapePoseNow(c));
@@ -723,7 +722,7 @@ void PhysicsWorld::step(float dt) {
       s.sweepValid = true;
     }
   }
-  for (Rigidbody* b : w.bodies)
+  for (RigidBody* b : w.bodies)
     if (b->state_->body) b->state_->sweepFrom = b->state_->body->getWorldTransform();
 
   w.fullSyncDue = true;
@@ -779,7 +778,7 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
 };
 
 Vec3 velocityBeforeOf(const Collider* c) {
-  Rigidbody* rb = c->attachedRigidbody();
+  RigidBody* rb = c->attachedBody();
   return rb && rb->physicsState() ? rb->physicsState()->velocityBefore : Vec3(0.0f);
 }
 
@@ -818,13 +817,13 @@ void PhysicsWorld::collectCollisions(std::vector<PendingEvent>& events) {
       ev.trigger = false;
       ev.a = g.a;
       ev.b = g.b;
-      Rigidbody* ra = g.a->attachedRigidbody();
-      Rigidbody* rb = g.b->attachedRigidbody();
+      RigidBody* ra = g.a->attachedBody();
+      RigidBody* rb = g.b->attachedBody();
       Vec3 va = velocityBeforeOf(g.a), vb = velocityBeforeOf(g.b);
-      auto side = [](Collision& c, Collider* self, Collider* other, Rigidbody* otherBody, Vec3 relVel) {
+      auto side = [](Collision& c, Collider* self, Collider* other, RigidBody* otherBody, Vec3 relVel) {
         c.collider = other;
         c.rigidbody = otherBody;
-        c.gameObject = otherBody ? otherBody->gameObject() : other->gameObject();
+        c.object = otherBody ? otherBody->object() : other->object();
         c.thisCollider = self;
         c.relativeVelocity = relVel;
       };
@@ -853,9 +852,9 @@ void PhysicsWorld::collectTriggers(std::vector<PendingEvent>& events) {
   }
   auto consider = [&](Collider* x, Collider* y) {
     if (!x || !y || x == y || (!x->isTrigger && !y->isTrigger)) return;
-    if (x->gameObject() == y->gameObject()) return;
-    Rigidbody* rx = x->attachedRigidbody();
-    if (rx && rx == y->attachedRigidbody()) return;
+    if (x->object() == y->object()) return;
+    RigidBody* rx = x->attachedBody();
+    if (rx && rx == y->attachedBody()) return;
     if (!x->state_->moving && !y->state_->moving) return;
     if (!layersCollide(x->layer(), y->layer())) return;
     PairKey key = pairOf(x, y);
@@ -896,7 +895,7 @@ void PhysicsWorld::collectTriggers(std::vector<PendingEvent>& events) {
     if (s.inWorld && s.moving && s.sweepValid)
       sweep(c, s.object.get(), s.sweepFrom, s.object->getWorldTransform());
   }
-  for (Rigidbody* b : w.bodies) {
+  for (RigidBody* b : w.bodies) {
     auto& s = *b->state_;
     if (!s.compound || !s.body->isInWorld()) continue;
     const btTransform& to = s.body->getWorldTransform();
@@ -913,11 +912,11 @@ template <class Fn>
 void deliver(const Ref<Collider>& receiver, const Ref<Collider>& other, Fn&& fn) {
   Collider* r = receiver.get();
   if (!r || !other) return;
-  std::vector<Ref<GameObject>> targets{r->gameObject()};
-  if (Rigidbody* rb = r->attachedRigidbody(); rb && rb->gameObject() != r->gameObject())
-    targets.emplace_back(rb->gameObject());
+  std::vector<Ref<SceneObject>> targets{r->object()};
+  if (RigidBody* rb = r->attachedBody(); rb && rb->object() != r->object())
+    targets.emplace_back(rb->object());
   for (auto& target : targets) {
-    GameObject* go = target.get();
+    SceneObject* go = target.get();
     if (!go) continue;
     // A handler may add or remove components: walk a snapshot of handles.
     std::vector<Ref<Component>> comps;
@@ -925,7 +924,7 @@ void deliver(const Ref<Collider>& receiver, const Ref<Collider>& other, Fn&& fn)
     for (auto& c : go->components()) comps.emplace_back(c.get());
     for (auto& ref : comps) {
       Component* c = ref.get();
-      if (!c || !c->isActiveAndEnabled() || !other || !receiver) continue;
+      if (!c || !c->enabledAndActive() || !other || !receiver) continue;
       fn(c);
     }
   }
@@ -935,11 +934,11 @@ void deliver(const Ref<Collider>& receiver, const Ref<Collider>& other, Fn&& fn)
 void PhysicsWorld::dispatch(std::vector<PendingEvent>& events) {
   for (auto& ev : events) {
     if (ev.trigger) {
-      deliver(ev.a, ev.b, [&](Component* c) { c->onTriggerEnter(ev.b.get()); });
-      deliver(ev.b, ev.a, [&](Component* c) { c->onTriggerEnter(ev.a.get()); });
+      deliver(ev.a, ev.b, [&](Component* c) { c->onTriggerEntered(ev.b.get()); });
+      deliver(ev.b, ev.a, [&](Component* c) { c->onTriggerEntered(ev.a.get()); });
     } else {
-      deliver(ev.a, ev.b, [&](Component* c) { c->onCollisionEnter(ev.forA); });
-      deliver(ev.b, ev.a, [&](Component* c) { c->onCollisionEnter(ev.forB); });
+      deliver(ev.a, ev.b, [&](Component* c) { c->onCollisionBegan(ev.forA); });
+      deliver(ev.b, ev.a, [&](Component* c) { c->onCollisionBegan(ev.forB); });
     }
   }
 }

@@ -19,13 +19,14 @@ void Camera::describe(Describer& d) {
   d.field("depth", depth);
   d.field("cullingMask", cullingMask);
   d.field("layerCullDistances", layerCullDistances);
-  d.field("clearFlags", clearFlags);
+  d.field("clearMode", clearMode);
   d.field("backgroundColor", backgroundColor);
   d.field("rect", rect);
 }
 
 void Camera::onCreate() {
-  if (!RenderSystem::get()) logWarning("Camera on '", gameObject()->name(), "': no render module, nothing is drawn");
+  if (!RenderSystem::get())
+    logWarning("Camera on '", object()->name(), "': no render module, nothing is drawn");
 }
 
 void Camera::setLayerCullDistances(const std::vector<float>& perLayer) {
@@ -116,22 +117,23 @@ ViewRay Camera::screenPointToRay(const Vec2& s) const {
 Camera* Camera::main() {
   Engine* e = Engine::tryGet();
   if (!e) return nullptr;
-  for (Camera* c : e->scene().findObjectsOfType<Camera>())
-    if (c->enabled() && c->gameObject()->compareTag("MainCamera")) return c;
+  for (Camera* c : e->scene().all<Camera>())
+    if (c->enabled() && c->object()->hasTag("MainCamera")) return c;
   return nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
   Engine* e = Engine::tryGet();
   if (!e) return {};
-  return e->scene().findObjectsOfType<Camera>();
+  return e->scene().all<Camera>();
 }
 
 std::vector<Camera*> Camera::drawOrder() {
   std::vector<Camera*> out;
   for (Camera* c : allCameras())
     if (c->enabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   return out;
 }
 

@@ -3,7 +3,7 @@
 ///
 /// A camera looks along its object's forward axis (+z), with +x to the right and +y up.
 /// Several cameras draw one frame, lowest `depth` first (the view, the weapon camera over it,
-/// the bullet-time camera); each clears as its clearFlags say.
+/// the bullet-time camera); each clears as its clearMode say.
 ///
 /// Screen pixels in this file have their origin at the BOTTOM-LEFT of the screen, x right, y
 /// up, and the z of a screen point is the distance in world units in front of the camera
@@ -19,11 +19,11 @@
 namespace qv {
 
 /// What a camera does to its part of the screen before drawing.
-enum class CameraClearFlags {
-  Skybox = 0,      ///< the gradient sky (RenderSettings), and clears depth
-  SolidColor = 1,  ///< backgroundColor, and clears depth
-  Depth = 2,       ///< keeps the colour of cameras drawn before, clears depth (overlays)
-  Nothing = 3,     ///< keeps colour and depth
+enum class CameraClear {
+  Sky = 0,        ///< the gradient sky (LookSettings), and clears depth
+  Color = 1,      ///< backgroundColor, and clears depth
+  DepthOnly = 2,  ///< keeps the colour of cameras drawn before, clears depth (overlays)
+  Nothing = 3,    ///< keeps colour and depth
 };
 
 /// A ray in world space; `direction` has unit length.
@@ -52,8 +52,8 @@ class Camera : public Component {
   /// Per layer: objects of that layer farther than this (world units) are not drawn. 0 means
   /// the far plane. Missing entries count as 0. See setLayerCullDistances.
   std::vector<float> layerCullDistances;
-  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
-  /// Colour for SolidColor clears.
+  CameraClear clearMode = CameraClear::Sky;
+  /// Colour for Color clears.
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
   /// Part of the screen drawn, normalised, from the bottom-left: (x, y, width, height).
   Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};

@@ -6,8 +6,8 @@
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/look_settings.h"
 #include "platform/render/particle_effect.h"
-#include "platform/render/render_settings.h"
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 
@@ -26,9 +26,9 @@ void Light::describe(Describer& d) {
   d.field("shadowStrength", shadowStrength);
 }
 
-// ---- RenderSettings ---------------------------------------------------------------------------
+// ---- LookSettings ---------------------------------------------------------------------------
 
-void RenderSettings::describe(Describer& d) {
+void LookSettings::describe(Describer& d) {
   Component::describe(d);
   d.field("ambientColor", look.ambientColor);
   d.field("fog", look.fog);
@@ -43,9 +43,9 @@ void RenderSettings::describe(Describer& d) {
   d.field("shadowDistance", look.shadowDistance);
 }
 
-SceneLook RenderSettings::current() {
+SceneLook LookSettings::current() {
   if (Engine* e = Engine::tryGet())
-    for (auto* s : e->scene().findObjectsOfType<RenderSettings>())
+    for (auto* s : e->scene().all<LookSettings>())
       if (s->enabled()) return s->look;
   return {};
 }
@@ -135,7 +135,9 @@ void ParticleEffect::onEnable() {
   if (playOnEnable) play();
 }
 
-void ParticleEffect::onUpdate() { simulate(Engine::get().time().deltaTime); }
+void ParticleEffect::onFrame() {
+  simulate(Engine::get().clocks().frameTime);
+}
 
 void ParticleEffect::play(int count) {
   emitting_ = true;
@@ -212,7 +214,7 @@ void registerRenderTypes() {
   auto& r = TypeRegistry::instance();
   r.add<Camera>();
   r.add<Light>();
-  r.add<RenderSettings>();
+  r.add<LookSettings>();
   r.add<MeshRenderer>();
   r.add<LineRenderer>();
   r.add<ParticleEffect>();

@@ -7,7 +7,7 @@
 /// pixels; convert with y2d = screenHeight - y3d.
 ///
 /// Use: the RenderSystem calls begin() in its beginGui and flush() in present(), so
-/// anything drawn between (UI module's beginGui/endGui, components' onGui) reaches the
+/// anything drawn between (UI module's beginGui/endGui, components' onGuiPass) reaches the
 /// frame in call order. Draws are merged into one GL draw call while the texture and the
 /// scissor stay the same. Alpha blending is always on (straight alpha); depth is off.
 ///
@@ -48,9 +48,9 @@ struct Vertex2D {
 struct Draw2DBatch {
   const Texture* texture = nullptr;  ///< null: untextured (white)
   bool scissored = false;
-  Rect scissor;                      ///< pixels, top-left origin; meaningful when scissored
+  Rect scissor;  ///< pixels, top-left origin; meaningful when scissored
   uint32_t firstVertex = 0;
-  uint32_t vertexCount = 0;          ///< a multiple of 3
+  uint32_t vertexCount = 0;  ///< a multiple of 3
 };
 
 /// Batched 2D drawer. One instance lives in the RenderSystem (RenderSystem::draw2d()).

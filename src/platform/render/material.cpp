@@ -13,11 +13,11 @@ std::map<std::string, MaterialRef, std::less<>>& cache() {
 }
 // A ReadContext for values that never hold object references.
 struct NoRefs : ReadContext {
-  GameObject* resolveObject(const Json&) override { throw FieldError("a material cannot refer to objects"); }
+  SceneObject* resolveObject(const Json&) override { throw FieldError("a material cannot refer to objects"); }
   void defer(std::function<void()> fn) override { fn(); }
 };
 struct NoRefsOut : WriteContext {
-  Json encodeObject(const GameObject*) override { return nullptr; }
+  Json encodeObject(const SceneObject*) override { return nullptr; }
 };
 }  // namespace
 
@@ -27,13 +27,20 @@ void Material::readJson(const Json& j) {
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     try {
-      if (key == "color") FieldCodec<Color>::read(*it, color, ctx);
-      else if (key == "texture") FieldCodec<TextureRef>::read(*it, texture, ctx);
-      else if (key == "tiling") FieldCodec<Vec2>::read(*it, tiling, ctx);
-      else if (key == "lit") FieldCodec<bool>::read(*it, lit, ctx);
-      else if (key == "transparent") FieldCodec<bool>::read(*it, transparent, ctx);
-      else if (key == "emission") FieldCodec<Color>::read(*it, emission, ctx);
-      else if (key == "doubleSided") FieldCodec<bool>::read(*it, doubleSided, ctx);
+      if (key == "color")
+        FieldCodec<Color>::read(*it, color, ctx);
+      else if (key == "texture")
+        FieldCodec<TextureRef>::read(*it, texture, ctx);
+      else if (key == "tiling")
+        FieldCodec<Vec2>::read(*it, tiling, ctx);
+      else if (key == "lit")
+        FieldCodec<bool>::read(*it, lit, ctx);
+      else if (key == "transparent")
+        FieldCodec<bool>::read(*it, transparent, ctx);
+      else if (key == "emission")
+        FieldCodec<Color>::read(*it, emission, ctx);
+      else if (key == "doubleSided")
+        FieldCodec<bool>::read(*it, doubleSided, ctx);
       else
         throw FieldError("unknown key (color, texture, tiling, lit, transparent, emission, doubleSided)");
     } catch (const FieldError& e) {
@@ -81,7 +88,9 @@ MaterialRef Material::cached(const std::string& assetPath, std::string* error) {
   return m;
 }
 
-void Material::clearCache() { cache().clear(); }
+void Material::clearCache() {
+  cache().clear();
+}
 
 const MaterialRef& Material::defaultMaterial() {
   static const MaterialRef m = std::make_shared<Material>();

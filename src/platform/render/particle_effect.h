@@ -53,7 +53,7 @@ class ParticleEffect : public Renderer {
 
   void describe(Describer& d) override;
   void onEnable() override;
-  void onUpdate() override;
+  void onFrame() override;
   Bounds worldBounds() const override;
 
   /// Emits a burst of `count` particles now (burstCount when negative).
@@ -63,7 +63,7 @@ class ParticleEffect : public Renderer {
   /// Stops emitting; living particles fade out.
   void stop() { emitting_ = false; }
   bool isPlaying() const { return emitting_; }
-  /// Advances the simulation by `dt` seconds (onUpdate calls it with the frame's scaled time).
+  /// Advances the simulation by `dt` seconds (onFrame calls it with the frame's scaled time).
   void simulate(float dt);
   const std::vector<Particle>& particles() const { return particles_; }
 

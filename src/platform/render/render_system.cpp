@@ -20,8 +20,8 @@
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
 #include "platform/render/light.h"
+#include "platform/render/look_settings.h"
 #include "platform/render/particle_effect.h"
-#include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shaders.h"
 
@@ -169,7 +169,8 @@ struct RenderSystem::Impl {
   void buildBatches(bool shadowPass);
   void drawShadowMap(Camera* cam, const Light* sun, const SceneLook& look);
   void drawCamera(Camera& cam, const SceneLook& look, const Light* sun, const std::vector<Light*>& lights,
-                  const std::vector<ParticleEffect*>& effects, const std::vector<LineRenderer*>& lineRenderers);
+                  const std::vector<ParticleEffect*>& effects,
+                  const std::vector<LineRenderer*>& lineRenderers);
   void submitBatches(bool shadowPass);
   void setFog(GLint mode, GLint color, GLint params, const SceneLook& look);
   void drawColorVerts(GLenum mode, const Texture* tex, bool additive);
@@ -189,15 +190,15 @@ void RenderSystem::Impl::ensureGl() {
   skyProg = gl::buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   colorProg = gl::buildProgram("color", shaders::kColorVertex, shaders::kColorFragment);
   auto u = [&](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-  lit = {u(litProg, "uViewProj"),      u(litProg, "uShadowMatrix"),  u(litProg, "uTiling"),
-         u(litProg, "uColor"),         u(litProg, "uEmission"),      u(litProg, "uTex"),
-         u(litProg, "uLit"),           u(litProg, "uCamPos"),        u(litProg, "uAmbient"),
-         u(litProg, "uHasSun"),        u(litProg, "uSunDir"),        u(litProg, "uSunColor"),
-         u(litProg, "uShadows"),       u(litProg, "uReceive"),       u(litProg, "uShadowStrength"),
-         u(litProg, "uShadowTexel"),   u(litProg, "uShadowDistance"), u(litProg, "uShadowMap"),
-         u(litProg, "uSpotCount"),     u(litProg, "uSpotPos"),       u(litProg, "uSpotDir"),
-         u(litProg, "uSpotColor"),     u(litProg, "uPointCount"),    u(litProg, "uPointPos"),
-         u(litProg, "uPointColor"),    u(litProg, "uFogMode"),       u(litProg, "uFogColor"),
+  lit = {u(litProg, "uViewProj"),    u(litProg, "uShadowMatrix"),   u(litProg, "uTiling"),
+         u(litProg, "uColor"),       u(litProg, "uEmission"),       u(litProg, "uTex"),
+         u(litProg, "uLit"),         u(litProg, "uCamPos"),         u(litProg, "uAmbient"),
+         u(litProg, "uHasSun"),      u(litProg, "uSunDir"),         u(litProg, "uSunColor"),
+         u(litProg, "uShadows"),     u(litProg, "uReceive"),        u(litProg, "uShadowStrength"),
+         u(litProg, "uShadowTexel"), u(litProg, "uShadowDistance"), u(litProg, "uShadowMap"),
+         u(litProg, "uSpotCount"),   u(litProg, "uSpotPos"),        u(litProg, "uSpotDir"),
+         u(litProg, "uSpotColor"),   u(litProg, "uPointCount"),     u(litProg, "uPointPos"),
+         u(litProg, "uPointColor"),  u(litProg, "uFogMode"),        u(litProg, "uFogColor"),
          u(litProg, "uFogParams")};
   shadowViewProj = u(shadowProg, "uViewProj");
   skyInvViewProj = u(skyProg, "uInvViewProj");
@@ -221,17 +222,20 @@ void RenderSystem::Impl::ensureGl() {
   glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
   const GLsizei stride = sizeof(ColorVertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, pos)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(ColorVertex, pos)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, color)));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(ColorVertex, color)));
   glBindVertexArray(0);
 
   int size = std::clamp(config.shadowMapSize, 256, 8192);
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -261,7 +265,7 @@ void RenderSystem::Impl::ensureGl() {
 
 void RenderSystem::Impl::gather(Engine& engine) {
   drawables.clear();
-  for (MeshRenderer* r : engine.scene().findObjectsOfType<MeshRenderer>()) {
+  for (MeshRenderer* r : engine.scene().all<MeshRenderer>()) {
     if (!r->enabled() || !r->mesh || r->mesh->indices().empty()) continue;
     Drawable d;
     d.renderer = r;
@@ -273,7 +277,7 @@ void RenderSystem::Impl::gather(Engine& engine) {
     d.normal = glm::transpose(glm::inverse(m3));
     d.mirrored = det < 0;
     d.bounds = d.mesh->bounds().transformed(d.model);
-    d.layer = r->gameObject()->layer();
+    d.layer = r->object()->layer();
     d.anyTransparent = false;
     for (size_t s = 0; s < d.mesh->subMeshes().size(); ++s)
       if (r->materialFor(s).transparent) d.anyTransparent = true;
@@ -310,7 +314,8 @@ void RenderSystem::Impl::buildItems(const Camera& cam, const Mat4& viewProj, boo
     for (uint32_t s = 0; s < subs.size(); ++s) {
       const Material& m = d.renderer->materialFor(s);
       if (m.transparent != transparentPass) continue;
-      items.push_back({d.mesh, s, &m, i, distance(eye, d.bounds.center()), d.mirrored, d.renderer->receiveShadows});
+      items.push_back(
+          {d.mesh, s, &m, i, distance(eye, d.bounds.center()), d.mirrored, d.renderer->receiveShadows});
     }
   }
 }
@@ -327,16 +332,19 @@ void RenderSystem::Impl::buildBatches(bool shadowPass) {
     bool same = !batches.empty() && batches.back().mesh == it.mesh && batches.back().sub == it.sub &&
                 batches.back().material == it.material && batches.back().mirrored == it.mirrored &&
                 batches.back().receive == it.receive;
-    if (!same) batches.push_back({it.mesh, it.sub, it.material, it.mirrored, it.receive,
-                                  uint32_t(instanceData.size() / kInstanceFloats), 0});
+    if (!same)
+      batches.push_back({it.mesh, it.sub, it.material, it.mirrored, it.receive,
+                         uint32_t(instanceData.size() / kInstanceFloats), 0});
     pushInstance(instanceData, d.model, d.normal);
     ++batches.back().count;
   }
   for (const Batch& b : batches) {
     stats.instances += int(b.count);
     stats.triangles += int64_t(b.mesh->subMeshes()[b.sub].indexCount / 3) * b.count;
-    if (shadowPass) ++stats.shadowDrawCalls;
-    else ++stats.sceneDrawCalls;
+    if (shadowPass)
+      ++stats.shadowDrawCalls;
+    else
+      ++stats.sceneDrawCalls;
   }
 }
 
@@ -384,8 +392,10 @@ void RenderSystem::Impl::submitBatches(bool shadowPass) {
       glBindTexture(GL_TEXTURE_2D, (m.texture ? m.texture.get() : Texture::white())->glName());
       bool wantCull = !m.doubleSided;
       if (wantCull != cullOn) {
-        if (wantCull) glEnable(GL_CULL_FACE);
-        else glDisable(GL_CULL_FACE);
+        if (wantCull)
+          glEnable(GL_CULL_FACE);
+        else
+          glDisable(GL_CULL_FACE);
         cullOn = wantCull;
       }
       boundMaterial = b.material;
@@ -393,7 +403,8 @@ void RenderSystem::Impl::submitBatches(bool shadowPass) {
     if (!shadowPass) glUniform1i(lit.receive, b.receive ? 1 : 0);
     const SubMesh& s = b.mesh->subMeshes()[b.sub];
     glDrawElementsInstanced(GL_TRIANGLES, GLsizei(s.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(size_t(s.firstIndex) * sizeof(uint32_t)), GLsizei(b.count));
+                            reinterpret_cast<void*>(size_t(s.firstIndex) * sizeof(uint32_t)),
+                            GLsizei(b.count));
   }
   glBindVertexArray(0);
   glFrontFace(GL_CCW);
@@ -423,7 +434,8 @@ void RenderSystem::Impl::drawShadowMap(Camera* cam, const Light* sun, const Scen
   float radius = 0;
   for (auto& c : corners) radius = std::max(radius, distance(c, centre));
   radius = std::ceil(radius);
-  Quat lightRot = lookRotation(sun->transform().forward(), std::fabs(sun->transform().forward().y) > 0.99f ? kForward : kUp);
+  Quat lightRot = lookRotation(sun->transform().forward(),
+                               std::fabs(sun->transform().forward().y) > 0.99f ? kForward : kUp);
   Mat4 lightView = glm::mat4_cast(glm::inverse(lightRot));
   Vec3 lc = Vec3(lightView * Vec4(centre, 1.0f));
   int size = std::clamp(config.shadowMapSize, 256, 8192);
@@ -432,8 +444,8 @@ void RenderSystem::Impl::drawShadowMap(Camera* cam, const Light* sun, const Scen
   lc.y = std::floor(lc.y / texel) * texel;
   // Casters up to a few hundred metres toward the sun still throw shadows into the slice.
   float back = std::max(200.0f, radius * 2);
-  Mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - radius - back,
-                              lc.z + radius);
+  Mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                              lc.z - radius - back, lc.z + radius);
   Mat4 lightVP = proj * lightView;
   Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   shadowMatrix = bias * lightVP;
@@ -489,8 +501,10 @@ void RenderSystem::Impl::drawColorVerts(GLenum mode, const Texture* tex, bool ad
   ++stats.otherDrawCalls;
   if (!glReady()) return;
   glBindTexture(GL_TEXTURE_2D, (tex ? tex : Texture::white())->glName());
-  if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (additive)
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  else
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(colorVao);
   glBindBuffer(GL_ARRAY_BUFFER, colorVbo);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colorVerts.size() * sizeof(ColorVertex)), colorVerts.data(),
@@ -500,7 +514,8 @@ void RenderSystem::Impl::drawColorVerts(GLenum mode, const Texture* tex, bool ad
 }
 
 void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Light* sun,
-                                    const std::vector<Light*>& lights, const std::vector<ParticleEffect*>& effects,
+                                    const std::vector<Light*>& lights,
+                                    const std::vector<ParticleEffect*>& effects,
                                     const std::vector<LineRenderer*>& lineRenderers) {
   Vec4 pr = cam.pixelRect();
   int vx = int(std::lround(pr.x)), vy = int(std::lround(pr.y));
@@ -520,17 +535,20 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     glScissor(vx, vy, vw, vh);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    switch (cam.clearFlags) {
-      case CameraClearFlags::SolidColor:
+    switch (cam.clearMode) {
+      case CameraClear::Color:
         glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case CameraClearFlags::Skybox:
-      case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-      case CameraClearFlags::Nothing: break;
+      case CameraClear::Sky:
+      case CameraClear::DepthOnly:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+      case CameraClear::Nothing:
+        break;
     }
   }
-  if (cam.clearFlags == CameraClearFlags::Skybox) {
+  if (cam.clearMode == CameraClear::Sky) {
     ++stats.otherDrawCalls;
     if (gl) {
       glDisable(GL_DEPTH_TEST);
@@ -588,12 +606,15 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     // The spot and point lights nearest to this camera.
     std::vector<const Light*> spots, points;
     for (const Light* l : lights) {
-      if (l->type == LightType::Spot) spots.push_back(l);
-      else if (l->type == LightType::Point) points.push_back(l);
+      if (l->type == LightType::Spot)
+        spots.push_back(l);
+      else if (l->type == LightType::Point)
+        points.push_back(l);
     }
     auto nearest = [&](std::vector<const Light*>& v, size_t n) {
       std::sort(v.begin(), v.end(), [&](const Light* a, const Light* b) {
-        return distance(eye, a->transform().position()) - a->range < distance(eye, b->transform().position()) - b->range;
+        return distance(eye, a->transform().position()) - a->range <
+               distance(eye, b->transform().position()) - b->range;
       });
       if (v.size() > n) v.resize(n);
     };
@@ -636,7 +657,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   // Lines: LineRenderers of this camera's layers and the debug lines.
   colorVerts.clear();
   for (LineRenderer* lr : lineRenderers) {
-    if (!cam.drawsLayer(lr->gameObject()->layer()) || lr->positions.size() < 2) continue;
+    if (!cam.drawsLayer(lr->object()->layer()) || lr->positions.size() < 2) continue;
     Mat4 m = lr->useWorldSpace ? Mat4(1.0f) : lr->transform().localToWorld();
     for (size_t i = 0; i + 1 < lr->positions.size(); ++i) {
       colorVerts.push_back({Vec3(m * Vec4(lr->positions[i], 1.0f)), {0, 0}, lr->color});
@@ -660,7 +681,8 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
 
   // Transparent meshes, far to near.
   buildItems(cam, viewProj, true);
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.distance > b.distance; });
   buildBatches(false);
   if (gl && !batches.empty()) {
     glUseProgram(litProg);
@@ -684,18 +706,24 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
       const Texture* tex = effects[i]->texture.get();
       bool additive = effects[i]->additive;
       colorVerts.clear();
-      for (; i < effects.size() && effects[i]->texture.get() == tex && effects[i]->additive == additive; ++i) {
+      for (; i < effects.size() && effects[i]->texture.get() == tex && effects[i]->additive == additive;
+           ++i) {
         const ParticleEffect& e = *effects[i];
-        if (!cam.drawsLayer(e.gameObject()->layer())) continue;
+        if (!cam.drawsLayer(e.object()->layer())) continue;
         for (const auto& p : e.particles()) {
           float t = p.life > 0 ? std::clamp(p.age / p.life, 0.0f, 1.0f) : 1.0f;
           float s = lerpUnclamped(e.startSize, e.endSize, t) * 0.5f;
-          Color c{lerpUnclamped(e.startColor.r, e.endColor.r, t), lerpUnclamped(e.startColor.g, e.endColor.g, t),
-                  lerpUnclamped(e.startColor.b, e.endColor.b, t), lerpUnclamped(e.startColor.a, e.endColor.a, t)};
+          Color c{
+              lerpUnclamped(e.startColor.r, e.endColor.r, t), lerpUnclamped(e.startColor.g, e.endColor.g, t),
+              lerpUnclamped(e.startColor.b, e.endColor.b, t), lerpUnclamped(e.startColor.a, e.endColor.a, t)};
           Vec3 a = p.position - right * s - up * s, b = p.position + right * s - up * s;
           Vec3 cc = p.position + right * s + up * s, d = p.position - right * s + up * s;
-          colorVerts.insert(colorVerts.end(), {{a, {0, 1}, c}, {b, {1, 1}, c}, {cc, {1, 0}, c},
-                                               {a, {0, 1}, c}, {cc, {1, 0}, c}, {d, {0, 0}, c}});
+          colorVerts.insert(colorVerts.end(), {{a, {0, 1}, c},
+                                               {b, {1, 1}, c},
+                                               {cc, {1, 0}, c},
+                                               {a, {0, 1}, c},
+                                               {cc, {1, 0}, c},
+                                               {d, {0, 0}, c}});
         }
       }
       drawColorVerts(GL_TRIANGLES, tex, additive);
@@ -731,10 +759,18 @@ RenderSystem* RenderSystem::get() {
   return e ? e->module<RenderSystem>() : nullptr;
 }
 
-bool RenderSystem::headless() const { return !impl_->window; }
-Window* RenderSystem::window() const { return impl_->window.get(); }
-int RenderSystem::screenWidth() const { return impl_->window ? impl_->window->width() : impl_->width; }
-int RenderSystem::screenHeight() const { return impl_->window ? impl_->window->height() : impl_->height; }
+bool RenderSystem::headless() const {
+  return !impl_->window;
+}
+Window* RenderSystem::window() const {
+  return impl_->window.get();
+}
+int RenderSystem::screenWidth() const {
+  return impl_->window ? impl_->window->width() : impl_->width;
+}
+int RenderSystem::screenHeight() const {
+  return impl_->window ? impl_->window->height() : impl_->height;
+}
 
 void RenderSystem::setScreenSize(int width, int height) {
   if (impl_->window) impl_->window->setSize(width, height);
@@ -742,10 +778,18 @@ void RenderSystem::setScreenSize(int width, int height) {
   impl_->height = std::max(1, height);
 }
 
-Draw2D& RenderSystem::draw2d() { return impl_->draw2d; }
-const RenderStats& RenderSystem::stats() const { return impl_->stats; }
-void RenderSystem::setSubmit(bool on) { impl_->submit = on; }
-void RenderSystem::keepPresentedFrame(bool on) { impl_->keepFrame = on; }
+Draw2D& RenderSystem::draw2d() {
+  return impl_->draw2d;
+}
+const RenderStats& RenderSystem::stats() const {
+  return impl_->stats;
+}
+void RenderSystem::setSubmit(bool on) {
+  impl_->submit = on;
+}
+void RenderSystem::keepPresentedFrame(bool on) {
+  impl_->keepFrame = on;
+}
 void RenderSystem::captureAtPresent(std::function<void(const RgbImage&)> fn) {
   if (fn) impl_->captureRequests.push_back(std::move(fn));
 }
@@ -753,7 +797,9 @@ void RenderSystem::captureAtPresent(std::function<void(const RgbImage&)> fn) {
 void RenderSystem::debugLine(const Vec3& a, const Vec3& b, const Color& color, float seconds) {
   impl_->lines.push_back({a, b, color, impl_->now + double(std::max(0.0f, seconds))});
 }
-size_t RenderSystem::debugLineCount() const { return impl_->lines.size(); }
+size_t RenderSystem::debugLineCount() const {
+  return impl_->lines.size();
+}
 
 void debugLine(const Vec3& a, const Vec3& b, const Color& color, float seconds) {
   if (auto* rs = RenderSystem::get()) rs->debugLine(a, b, color, seconds);
@@ -764,13 +810,13 @@ void RenderSystem::render(Engine& engine) {
   m.stats = {};
   m.presented = false;
   m.keptValid = false;
-  m.now = engine.time().realtimeSinceStartup;
+  m.now = engine.clocks().realTime;
   if (m.window && gl::available()) m.ensureGl();
 
-  SceneLook look = RenderSettings::current();
+  SceneLook look = LookSettings::current();
   std::vector<Light*> lights;
   const Light* sun = nullptr;
-  for (Light* l : engine.scene().findObjectsOfType<Light>()) {
+  for (Light* l : engine.scene().all<Light>()) {
     if (!l->enabled() || l->intensity <= 0) continue;
     if (l->type == LightType::Directional) {
       if (!sun) sun = l;
@@ -779,13 +825,13 @@ void RenderSystem::render(Engine& engine) {
     }
   }
   std::vector<ParticleEffect*> effects;
-  for (ParticleEffect* e : engine.scene().findObjectsOfType<ParticleEffect>())
+  for (ParticleEffect* e : engine.scene().all<ParticleEffect>())
     if (e->enabled() && !e->particles().empty()) effects.push_back(e);
   std::stable_sort(effects.begin(), effects.end(), [](const ParticleEffect* a, const ParticleEffect* b) {
     return std::tie(a->additive, a->texture) < std::tie(b->additive, b->texture);
   });
   std::vector<LineRenderer*> lineRenderers;
-  for (LineRenderer* l : engine.scene().findObjectsOfType<LineRenderer>())
+  for (LineRenderer* l : engine.scene().all<LineRenderer>())
     if (l->enabled()) lineRenderers.push_back(l);
 
   m.gather(engine);
@@ -795,7 +841,7 @@ void RenderSystem::render(Engine& engine) {
   if (!shadowCam || std::find(cams.begin(), cams.end(), shadowCam) == cams.end()) {
     shadowCam = nullptr;
     for (Camera* c : cams)
-      if (c->clearFlags == CameraClearFlags::Skybox || c->clearFlags == CameraClearFlags::SolidColor) {
+      if (c->clearMode == CameraClear::Sky || c->clearMode == CameraClear::Color) {
         shadowCam = c;
         break;
       }
@@ -808,7 +854,9 @@ void RenderSystem::render(Engine& engine) {
   std::erase_if(m.lines, [&](const Impl::DebugLine& l) { return l.until <= m.now; });
 }
 
-void RenderSystem::beginGui(Engine&) { impl_->draw2d.begin(screenWidth(), screenHeight()); }
+void RenderSystem::beginGui(Engine&) {
+  impl_->draw2d.begin(screenWidth(), screenHeight());
+}
 
 RgbImage RenderSystem::Impl::read(bool fromKept) {
   RgbImage img;
@@ -865,8 +913,9 @@ RgbImage RenderSystem::readFrame() {
   bool afterSwap = m.presented && m.window && !m.window->keepsFrameAfterSwap();
   if (afterSwap) {
     if (m.keptValid) return m.read(true);
-    logWarning("captureScreen after present: the window does not keep the presented frame; turn on "
-               "RenderSystem::keepPresentedFrame or use captureAtPresent");
+    logWarning(
+        "captureScreen after present: the window does not keep the presented frame; turn on "
+        "RenderSystem::keepPresentedFrame or use captureAtPresent");
   }
   return m.read(false);
 }
@@ -892,6 +941,8 @@ void RenderSystem::present(Engine&) {
   m.presented = true;
 }
 
-void RenderSystem::sceneUnloading(Engine&) { impl_->lines.clear(); }
+void RenderSystem::sceneUnloading(Engine&) {
+  impl_->lines.clear();
+}
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 ///               camera says, sky, opaque meshes (instanced by mesh and material), transparent
 ///               meshes back to front, particles, lines. The sun's shadow map is drawn once,
 ///               fitted to the near part of the main camera's view.
-///   beginGui()  starts the 2D layer (Draw2D, top-left pixels) for the UI and onGui hooks
+///   beginGui()  starts the 2D layer (Draw2D, top-left pixels) for the UI and onGuiPass hooks
 ///   present()   flushes the 2D layer and swaps
 ///
 /// Headless (RenderConfig::headless, or a window that would not open): no window and no GL.
@@ -33,15 +33,15 @@ struct RenderConfig {
 
 /// Counts of the last render() and present().
 struct RenderStats {
-  int cameras = 0;             ///< cameras drawn
-  int visibleRenderers = 0;    ///< renderer-camera pairs drawn
-  int culledRenderers = 0;     ///< renderer-camera pairs skipped (mask, distance, frustum)
-  int sceneDrawCalls = 0;      ///< mesh draws in the cameras' passes (one per instanced batch)
-  int shadowDrawCalls = 0;     ///< draws into the shadow map
-  int otherDrawCalls = 0;      ///< sky, particles, lines
-  int draw2dCalls = 0;         ///< the 2D layer's draws (counted at present)
-  int instances = 0;           ///< mesh instances drawn, shadow pass included
-  int64_t triangles = 0;       ///< triangles submitted, shadow pass included
+  int cameras = 0;           ///< cameras drawn
+  int visibleRenderers = 0;  ///< renderer-camera pairs drawn
+  int culledRenderers = 0;   ///< renderer-camera pairs skipped (mask, distance, frustum)
+  int sceneDrawCalls = 0;    ///< mesh draws in the cameras' passes (one per instanced batch)
+  int shadowDrawCalls = 0;   ///< draws into the shadow map
+  int otherDrawCalls = 0;    ///< sky, particles, lines
+  int draw2dCalls = 0;       ///< the 2D layer's draws (counted at present)
+  int instances = 0;         ///< mesh instances drawn, shadow pass included
+  int64_t triangles = 0;     ///< triangles submitted, shadow pass included
   /// Every GL draw call of the frame.
   int drawCalls() const { return sceneDrawCalls + shadowDrawCalls + otherDrawCalls + draw2dCalls; }
 };
@@ -100,7 +100,7 @@ class RenderSystem : public EngineModule {
 /// Draws an inspection line through the engine's render module (nothing without one).
 void debugLine(const Vec3& a, const Vec3& b, const Color& color = Color::white(), float seconds = 0.0f);
 
-/// Registers Camera, Light, RenderSettings, MeshRenderer, LineRenderer and ParticleEffect.
+/// Registers Camera, Light, LookSettings, MeshRenderer, LineRenderer and ParticleEffect.
 void registerRenderTypes();
 
 }  // namespace qv

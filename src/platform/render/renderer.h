@@ -2,7 +2,7 @@
 /// Things the cameras draw: meshes and lines. (Particle effects: particle_effect.h.)
 ///
 /// Every drawable derives from Renderer, so "every renderer below this object" is one lookup
-/// (getComponentsInChildren<Renderer>()) and switching one off hides it.
+/// (findAllBelow<Renderer>()) and switching one off hides it.
 #include <vector>
 
 #include "platform/core/object.h"

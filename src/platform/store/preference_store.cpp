@@ -7,14 +7,14 @@
 
 namespace qv {
 
-int32_t PreferenceStore::getInt(std::string_view key) const {
+int32_t PreferenceStore::readInt(std::string_view key) const {
   auto v = read(key);
   if (!v) return 0;
   const int32_t* i = std::get_if<int32_t>(&*v);
   return i ? *i : 0;
 }
 
-float PreferenceStore::getFloat(std::string_view key) const {
+float PreferenceStore::readFloat(std::string_view key) const {
   auto v = read(key);
   if (!v) return 0.0f;
   const float* f = std::get_if<float>(&*v);
@@ -28,7 +28,7 @@ std::string PreferenceStore::getText(std::string_view key) const {
   return t ? std::move(*t) : std::string();
 }
 
-bool PreferenceStore::setFloat(std::string_view key, float value) {
+bool PreferenceStore::writeFloat(std::string_view key, float value) {
   if (std::isnan(value)) {
     if (!nanLogged_) {
       logWarning("Preferences: refused to store NaN under \"", key, "\"; the key keeps its value");
@@ -40,12 +40,12 @@ bool PreferenceStore::setFloat(std::string_view key, float value) {
 }
 
 int32_t PreferenceStore::addInt(std::string_view key, int32_t amount) {
-  const int64_t sum = int64_t{getInt(key)} + amount;
+  const int64_t sum = int64_t{readInt(key)} + amount;
   const int64_t lo = std::numeric_limits<int32_t>::min();
   const int64_t hi = std::numeric_limits<int32_t>::max();
-  setInt(key, static_cast<int32_t>(sum < lo ? lo : sum > hi ? hi : sum));
+  writeInt(key, static_cast<int32_t>(sum < lo ? lo : sum > hi ? hi : sum));
   // Read back: after a failed write the caller sees the balance the store really holds.
-  return getInt(key);
+  return readInt(key);
 }
 
 }  // namespace qv

@@ -43,15 +43,15 @@ class PreferenceStore {
 
   // ---- Typed access (the rules above) -------------------------------------------------------
   /// The int of `key`; 0 when absent or when the key holds another type.
-  int32_t getInt(std::string_view key) const;
+  int32_t readInt(std::string_view key) const;
   /// The float of `key`; 0.0f when absent or when the key holds another type.
-  float getFloat(std::string_view key) const;
+  float readFloat(std::string_view key) const;
   /// The text of `key`; empty when absent or when the key holds another type.
   std::string getText(std::string_view key) const;
-  bool setInt(std::string_view key, int32_t value) { return write(key, PrefValue(value)); }
+  bool writeInt(std::string_view key, int32_t value) { return write(key, PrefValue(value)); }
   /// NaN is refused (returns false, logged once): the database cannot hold it and would read it
   /// back as 0.
-  bool setFloat(std::string_view key, float value);
+  bool writeFloat(std::string_view key, float value);
   bool setText(std::string_view key, std::string_view value) {
     return write(key, PrefValue(std::string(value)));
   }

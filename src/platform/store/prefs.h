@@ -2,7 +2,7 @@
 /// The process-wide preference store. The app installs a SqliteStore at boot; tests install a
 /// MemoryStore with ScopedPrefs. Game code reads and writes through the free-standing calls:
 ///
-///   int cash = Prefs::getInt("cash");
+///   int cash = Prefs::readInt("cash");
 ///   Prefs::addInt("cash", 30);
 ///
 /// All calls run on the main thread.
@@ -23,12 +23,12 @@ class Prefs {
   /// True when a store has been installed.
   static bool installed() { return store_ != nullptr; }
 
-  static int32_t getInt(std::string_view key) { return get().getInt(key); }
-  static float getFloat(std::string_view key) { return get().getFloat(key); }
+  static int32_t readInt(std::string_view key) { return get().readInt(key); }
+  static float readFloat(std::string_view key) { return get().readFloat(key); }
   static std::string getText(std::string_view key) { return get().getText(key); }
   static bool hasKey(std::string_view key) { return get().hasKey(key); }
-  static bool setInt(std::string_view key, int32_t v) { return get().setInt(key, v); }
-  static bool setFloat(std::string_view key, float v) { return get().setFloat(key, v); }
+  static bool writeInt(std::string_view key, int32_t v) { return get().writeInt(key, v); }
+  static bool writeFloat(std::string_view key, float v) { return get().writeFloat(key, v); }
   static bool setText(std::string_view key, std::string_view v) { return get().setText(key, v); }
   /// Read-modify-write of a counter; returns the stored value afterwards.
   static int32_t addInt(std::string_view key, int32_t amount) { return get().addInt(key, amount); }

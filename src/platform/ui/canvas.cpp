@@ -15,11 +15,11 @@ namespace qv {
 
 void UIRect::describe(Describer& d) {
   Component::describe(d);
-  d.field("anchorMin", anchorMin);
-  d.field("anchorMax", anchorMax);
+  d.field("anchorFrom", anchorFrom);
+  d.field("anchorTo", anchorTo);
   d.field("pivot", pivot);
-  d.field("anchoredPosition", anchoredPosition);
-  d.field("sizeDelta", sizeDelta);
+  d.field("anchorOffset", anchorOffset);
+  d.field("sizeAdjust", sizeAdjust);
 }
 
 std::array<Vec2, 4> UIRect::screenCorners() const {
@@ -43,11 +43,11 @@ bool UIRect::containsScreenPoint(Vec2 p) const {
 }
 
 void UIRect::place(const Rect& parent, const Affine2& parentToScreen, Canvas* canvas, int64_t frame) {
-  const float ax0 = parent.x + anchorMin.x * parent.w, ax1 = parent.x + anchorMax.x * parent.w;
-  const float ay0 = parent.y + anchorMin.y * parent.h, ay1 = parent.y + anchorMax.y * parent.h;
-  const Vec2 size{ax1 - ax0 + sizeDelta.x, ay1 - ay0 + sizeDelta.y};
-  const Vec2 pivotPoint{ax0 + pivot.x * (ax1 - ax0) + anchoredPosition.x,
-                        ay0 + pivot.y * (ay1 - ay0) + anchoredPosition.y};
+  const float ax0 = parent.x + anchorFrom.x * parent.w, ax1 = parent.x + anchorTo.x * parent.w;
+  const float ay0 = parent.y + anchorFrom.y * parent.h, ay1 = parent.y + anchorTo.y * parent.h;
+  const Vec2 size{ax1 - ax0 + sizeAdjust.x, ay1 - ay0 + sizeAdjust.y};
+  const Vec2 pivotPoint{ax0 + pivot.x * (ax1 - ax0) + anchorOffset.x,
+                        ay0 + pivot.y * (ay1 - ay0) + anchorOffset.y};
   rect_ = Rect(pivotPoint.x - pivot.x * size.x, pivotPoint.y - pivot.y * size.y, size.x, size.y);
 
   // The object's turn about the screen's normal, read as where its x axis points (y up, so a
@@ -78,7 +78,7 @@ void UIRect::shiftPlaced(Vec2 delta) {
 }
 
 const UiParts& UIRect::parts() {
-  const auto& all = gameObject()->components();
+  const auto& all = object()->components();
   if (partsFor_ == all.size()) return parts_;
   // Components are only appended, and removed ones leave the list at the end of the frame, so
   // the count tells when to look again; removed ones read empty through their Refs meanwhile.
@@ -93,7 +93,7 @@ const UiParts& UIRect::parts() {
   return parts_;
 }
 
-UIRect* UIRect::of(const GameObject* go) {
+UIRect* UIRect::of(const SceneObject* go) {
   // UIRect is final, so its registered name identifies it; the name pointer is one object.
   for (auto& c : go->components())
     if (c->typeName() == kTypeName && !c->isRemoved()) return static_cast<UIRect*>(c.get());

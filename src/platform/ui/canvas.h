@@ -6,14 +6,14 @@
 ///   (W / s) x (H / s) units on a W x H screen, s = the canvas scale (below), so a layout made
 ///   for 1920 x 1080 keeps its proportions on any screen. One unit is s screen pixels.
 ///   Each UIRect is placed inside the rectangle P of its nearest ancestor with a UIRect:
-///     anchor box   from P.x + anchorMin.x * P.w  to  P.x + anchorMax.x * P.w   (same for y;
+///     anchor box   from P.x + anchorFrom.x * P.w  to  P.x + anchorTo.x * P.w   (same for y;
 ///                  anchor y 0 is P's top edge, 1 its bottom edge)
-///     size         anchor box size + sizeDelta
-///     pivot point  anchor box origin + pivot * anchor box size + anchoredPosition
+///     size         anchor box size + sizeAdjust
+///     pivot point  anchor box origin + pivot * anchor box size + anchorOffset
 ///     rect         the rectangle of that size whose point `pivot` (0..1 of its own size,
 ///                  0,0 = top left) lies on the pivot point
-///   So equal anchors pin a fixed-size rect to a point of the parent (sizeDelta is the size);
-///   anchors 0,0 .. 1,1 with sizeDelta 0 fill the parent; a positive anchoredPosition.y moves
+///   So equal anchors pin a fixed-size rect to a point of the parent (sizeAdjust is the size);
+///   anchors 0,0 .. 1,1 with sizeAdjust 0 fill the parent; a positive anchorOffset.y moves
 ///   down. The object's rotation z (degrees, counter-clockwise on screen) and scale x, y turn
 ///   and scale the rect and its children about the pivot point; its position is not used.
 /// Visibility: an inactive object hides itself and everything below it; a disabled widget
@@ -48,14 +48,14 @@ class UIRect final : public Component {
 
  public:
   /// Anchor corners in the parent rect, 0..1 each (0,0 top left). Default 0.5, 0.5.
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 anchorFrom{0.5f, 0.5f};
+  Vec2 anchorTo{0.5f, 0.5f};
   /// The rect's own reference point, 0..1 of its size (0,0 top left). Default centre.
   Vec2 pivot{0.5f, 0.5f};
   /// Offset of the pivot from its anchor reference point, canvas units (y down).
-  Vec2 anchoredPosition{0.0f, 0.0f};
+  Vec2 anchorOffset{0.0f, 0.0f};
   /// Size minus the anchor box size, canvas units. Default 100 x 100.
-  Vec2 sizeDelta{100.0f, 100.0f};
+  Vec2 sizeAdjust{100.0f, 100.0f};
 
   void describe(Describer& d) override;
 
@@ -87,8 +87,8 @@ class UIRect final : public Component {
   void shiftPlaced(Vec2 delta);
   /// The object's UI components (looked up again only when its component list changes).
   const UiParts& parts();
-  /// The UIRect of `go`, or nullptr (cheaper than getComponent: no casts).
-  static UIRect* of(const GameObject* go);
+  /// The UIRect of `go`, or nullptr (cheaper than get: no casts).
+  static UIRect* of(const SceneObject* go);
 
  private:
   UiParts parts_;

@@ -1,7 +1,7 @@
 #pragma once
-/// The immediate-mode GUI: what components draw from their onGui hook.
+/// The immediate-mode GUI: what components draw from their onGuiPass hook.
 ///
-///   void Crosshair::onGui() {
+///   void Crosshair::onGuiPass() {
 ///     if (!CrosshairImg) return;
 ///     gui::setColor({1, 1, 1, 0.8f});
 ///     float w = CrosshairImg->width(), h = CrosshairImg->height();

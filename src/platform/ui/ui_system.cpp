@@ -97,16 +97,16 @@ void UISystem::layout() {
   if (!scannedScene_) {
     // Canvases that went live before this module was added never reported themselves.
     scannedScene_ = true;
-    for (Canvas* c : engine->scene().findObjectsOfType<Canvas>())
-      if (c->isActiveAndEnabled()) canvasLive(c, true);
+    for (Canvas* c : engine->scene().all<Canvas>())
+      if (c->enabledAndActive()) canvasLive(c, true);
   }
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c.valid(); });
   std::vector<Canvas*> roots;
   for (const Ref<Canvas>& ref : canvases_) {
     Canvas* c = ref.get();
-    if (!c->isActiveAndEnabled() || c->gameObject()->isTemplate()) continue;
+    if (!c->enabledAndActive() || c->object()->isTemplate()) continue;
     Transform* parent = c->transform().parent();
-    if (parent && parent->gameObject()->getComponentInParent<Canvas>()) continue;
+    if (parent && parent->object()->findAbove<Canvas>()) continue;
     roots.push_back(c);
   }
   std::stable_sort(roots.begin(), roots.end(),
@@ -122,8 +122,8 @@ void UISystem::canvasLive(Canvas* canvas, bool live) {
 void UISystem::layoutCanvas(Canvas* canvas, int width, int height, int64_t frame) {
   const float s = canvas->scaleFor(width, height);
   canvas->setLaidOutScale(s);
-  UIRect* root = UIRect::of(canvas->gameObject());
-  if (!root) root = canvas->gameObject()->addComponent<UIRect>();
+  UIRect* root = UIRect::of(canvas->object());
+  if (!root) root = canvas->object()->add<UIRect>();
   const Rect rootRect{0, 0, float(width) / s, float(height) / s};
   const Affine2 toScreen{s, 0, 0, s, 0, 0};
   root->placeRoot(rootRect, toScreen, canvas, frame);
@@ -132,17 +132,17 @@ void UISystem::layoutCanvas(Canvas* canvas, int width, int height, int64_t frame
   n.canvas = canvas;
   size_t index = nodes_.size();
   nodes_.push_back(n);
-  layoutChildren(canvas->gameObject(), rootRect, toScreen, canvas, frame, nullptr);
+  layoutChildren(canvas->object(), rootRect, toScreen, canvas, frame, nullptr);
   nodes_[index].subtreeEnd = nodes_.size();
 }
 
-void UISystem::layoutChildren(GameObject* obj, const Rect& parentRect, const Affine2& parentToScreen,
+void UISystem::layoutChildren(SceneObject* obj, const Rect& parentRect, const Affine2& parentToScreen,
                               Canvas* canvas, int64_t frame, const Rect* clip) {
   // Copy: a Scrollbar placing its handle never reparents, but keep the walk safe anyway.
   const std::vector<Transform*> children = obj->transform().children();
   for (Transform* child : children) {
-    GameObject* go = child->gameObject();
-    if (go->isRemoved() || !go->activeInHierarchy()) continue;
+    SceneObject* go = child->object();
+    if (go->isRemoved() || !go->activeInTree()) continue;
     Rect rect = parentRect;
     Affine2 toScreen = parentToScreen;
     const Rect* childClip = clip;
@@ -185,20 +185,20 @@ namespace {
 bool takesTouches(UIRect& r) {
   const UiParts& parts = r.parts();
   for (auto& s : parts.selectables)
-    if (s && s->isActiveAndEnabled()) return true;
+    if (s && s->enabledAndActive()) return true;
   for (auto& v : parts.scrollViews)
-    if (v && v->isActiveAndEnabled()) return true;
+    if (v && v->enabledAndActive()) return true;
   for (auto& g : parts.graphics)
-    if (g && g->raycastTarget && g->isActiveAndEnabled()) return true;
+    if (g && g->raycastTarget && g->enabledAndActive()) return true;
   return false;
 }
 
 template <class T>
-T* nearestAbove(GameObject* go) {
+T* nearestAbove(SceneObject* go) {
   for (Transform* t = &go->transform(); t; t = t->parent()) {
-    for (T* c : t->gameObject()->getComponents<T>())
-      if (c->isActiveAndEnabled()) return c;
-    if (t->gameObject()->getComponent<Canvas>()) break;  // stay inside this canvas
+    for (T* c : t->object()->getAll<T>())
+      if (c->enabledAndActive()) return c;
+    if (t->object()->get<Canvas>()) break;  // stay inside this canvas
   }
   return nullptr;
 }
@@ -210,7 +210,7 @@ const UISystem::Node* UISystem::hitNode(Vec2 p) const {
   for (size_t i = nodes_.size(); i-- > 0;) {
     const Node& n = nodes_[i];
     UIRect* r = n.rect.get();
-    if (!r || !r->gameObject()->activeInHierarchy()) continue;
+    if (!r || !r->object()->activeInTree()) continue;
     if (n.clipped && !n.clip.contains(p)) continue;
     if (!r->containsScreenPoint(p)) continue;
     if (takesTouches(*r)) return &n;
@@ -218,9 +218,9 @@ const UISystem::Node* UISystem::hitNode(Vec2 p) const {
   return nullptr;
 }
 
-GameObject* UISystem::hitTest(Vec2 p) const {
+SceneObject* UISystem::hitTest(Vec2 p) const {
   const Node* n = hitNode(p);
-  return n && n->rect ? n->rect->gameObject() : nullptr;
+  return n && n->rect ? n->rect->object() : nullptr;
 }
 
 bool UISystem::fingerOnUi(int id) const {
@@ -252,12 +252,12 @@ void UISystem::press(Pointer& ptr) {
   const Node* n = hitNode(ptr.position);
   ptr.onUi = n != nullptr;
   if (!n) return;
-  GameObject* go = n->rect->gameObject();
+  SceneObject* go = n->rect->object();
   Selectable* sel = nearestAbove<Selectable>(go);
   ScrollView* sv = nullptr;
   for (Transform* t = &go->transform(); t && !sv; t = t->parent()) {
-    if (ScrollView* c = t->gameObject()->getComponent<ScrollView>(); c && c->canScroll()) sv = c;
-    if (t->gameObject()->getComponent<Canvas>()) break;
+    if (ScrollView* c = t->object()->get<ScrollView>(); c && c->canScroll()) sv = c;
+    if (t->object()->get<Canvas>()) break;
   }
   if (sel && sel->interactable) {
     ptr.press = sel;
@@ -304,7 +304,7 @@ void UISystem::handle(const Event& e) {
       }
       if (sel) {
         sel->pointerDrag(e.p);
-        UIRect* r = sel->getComponent<UIRect>();
+        UIRect* r = sel->get<UIRect>();
         sel->setPressed(!sel->yieldsToScroll() || (r && r->containsScreenPoint(e.p)));
       }
       return;
@@ -319,7 +319,7 @@ void UISystem::handle(const Event& e) {
       if (Selectable* sel = done.press.get()) {
         sel->setPressed(false);
         if (e.kind == Event::Up) {
-          UIRect* r = sel->getComponent<UIRect>();
+          UIRect* r = sel->get<UIRect>();
           sel->pointerUp(done.position, r && r->containsScreenPoint(done.position));
         }
       }
@@ -400,7 +400,7 @@ void UISystem::readInput(Engine& engine) {
 // The frame
 // ============================================================================================
 
-void UISystem::update(Engine& engine) {
+void UISystem::frame(Engine& engine) {
   // Last frame's lifted fingers are gone; the rest start this frame unchanged.
   std::erase_if(guiPointers_, [](const GuiPointer& g) { return !g.held; });
   for (GuiPointer& g : guiPointers_) g.wentDown = g.wentUp = false;
@@ -411,7 +411,7 @@ void UISystem::update(Engine& engine) {
   for (const Event& e : events) handle(e);
   if (readInput_) readInput(engine);
 
-  const float dt = engine.time().unscaledDeltaTime;
+  const float dt = engine.clocks().realFrameTime;
   for (const Node& n : nodes_)
     if (UIRect* r = n.rect.get())
       for (const Ref<ScrollView>& sv : r->parts().scrollViews)
@@ -431,7 +431,7 @@ void UISystem::drawCanvases() {
   for (const Node& n : nodes_)
     if (UIRect* r = n.rect.get())
       for (const Ref<Selectable>& s : r->parts().selectables)
-        if (s && s->isActiveAndEnabled()) s->applyStateTint();
+        if (s && s->enabledAndActive()) s->applyStateTint();
 
   std::vector<size_t> clipEnds;
   for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -445,7 +445,7 @@ void UISystem::drawCanvases() {
     if (!r || !canvas) continue;
     UIDrawContext ctx{d, canvas->scale()};
     for (const Ref<Graphic>& g : r->parts().graphics)
-      if (g && g->isActiveAndEnabled()) g->draw(ctx, *r);
+      if (g && g->enabledAndActive()) g->draw(ctx, *r);
     if (n.clipsChildren) {
       d.pushScissor(r->screenRect());
       clipEnds.push_back(n.subtreeEnd);

@@ -5,9 +5,9 @@
 /// In the frame:
 ///   update    lay out; this frame's fingers (from the input module's touches, plus events
 ///             given to pointerDown/Move/Up) press, drag and click widgets; scroll views glide
-///   beginGui  lay out again (what onUpdate changed), draw the canvases into the 2D drawer;
+///   beginGui  lay out again (what onFrame changed), draw the canvases into the 2D drawer;
 ///             the GUI tint goes back to opaque white
-///   (components' onGui: the immediate GUI draws on top of the canvases)
+///   (components' onGuiPass: the immediate GUI draws on top of the canvases)
 ///   endGui    the 2D drawer is flushed (the render module's own layer: when it presents)
 /// Add it after the render and input modules, so the 2D drawer has begun its frame and this
 /// frame's touches are read when it runs.
@@ -45,7 +45,7 @@ class UISystem : public EngineModule {
   UISystem(const UISystem&) = delete;
   UISystem& operator=(const UISystem&) = delete;
 
-  void update(Engine& engine) override;
+  void frame(Engine& engine) override;
   void beginGui(Engine& engine) override;
   void endGui(Engine& engine) override;
   void sceneUnloading(Engine& engine) override;
@@ -69,7 +69,7 @@ class UISystem : public EngineModule {
   /// Lays out every canvas for the current screen now (the module does it twice a frame).
   void layout();
   /// The topmost UI object under `p` (GUI pixels) that takes touches, or nullptr.
-  GameObject* hitTest(Vec2 p) const;
+  SceneObject* hitTest(Vec2 p) const;
   /// True while finger `id` is held after going down on a UI object that takes touches (the
   /// touch controls can leave such fingers alone).
   bool fingerOnUi(int id) const;
@@ -107,7 +107,7 @@ class UISystem : public EngineModule {
   void handle(const Event& e);
   Pointer* findPointer(int id);
   void layoutCanvas(Canvas* canvas, int width, int height, int64_t frame);
-  void layoutChildren(GameObject* obj, const Rect& parentRect, const Affine2& parentToScreen, Canvas* canvas,
+  void layoutChildren(SceneObject* obj, const Rect& parentRect, const Affine2& parentToScreen, Canvas* canvas,
                       int64_t frame, const Rect* clip);
   const Node* hitNode(Vec2 p) const;
   void press(Pointer& ptr);

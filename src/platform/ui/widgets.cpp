@@ -30,7 +30,7 @@ bool sameStyle(const TextStyle& a, const TextStyle& b) {
          a.maxSize == b.maxSize;
 }
 
-std::string objectName(const GameObject* go) {
+std::string objectName(const SceneObject* go) {
   return go ? "'" + go->name() + "'" : std::string("(none)");
 }
 
@@ -211,16 +211,16 @@ Vec2 Text::preferredSize(float wrapWidth) const {
 // Calls
 // ============================================================================================
 
-void runUiCalls(const std::vector<UiCall>& calls, const char* who, const GameObject* owner) {
+void runUiCalls(const std::vector<UiCall>& calls, const char* who, const SceneObject* owner) {
   for (const UiCall& call : calls) {
-    GameObject* go = call.target.get();
+    SceneObject* go = call.target.get();
     if (!go) {
       logWarning(who, " on ", objectName(owner), ": the target of '", call.method, "' is gone; call skipped");
       continue;
     }
     Component* target = nullptr;
     if (!call.component.empty()) {
-      target = go->getComponent(call.component);
+      target = go->get(call.component);
     } else {
       for (auto& c : go->components()) {
         if (c->isRemoved()) continue;
@@ -252,11 +252,11 @@ void FieldCodec<UiCall>::read(const Json& j, UiCall& v, ReadContext& ctx) {
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "target" && it.key() != "component" && it.key() != "method")
       throw FieldError("unknown key \"" + it.key() + "\" in a call");
-  FieldCodec<Ref<GameObject>>::read(j["target"], v.target, ctx);
+  FieldCodec<Ref<SceneObject>>::read(j["target"], v.target, ctx);
 }
 
 Json FieldCodec<UiCall>::write(const UiCall& v, WriteContext& ctx) {
-  Json o{{"target", FieldCodec<Ref<GameObject>>::write(v.target, ctx)}, {"method", v.method}};
+  Json o{{"target", FieldCodec<Ref<SceneObject>>::write(v.target, ctx)}, {"method", v.method}};
   if (!v.component.empty()) o["component"] = v.component;
   return o;
 }
@@ -281,7 +281,7 @@ void Selectable::onDisable() {
 
 Graphic* Selectable::tintedGraphic() const {
   if (Graphic* g = targetGraphic.get()) return g;
-  return getComponent<Graphic>();
+  return get<Graphic>();
 }
 
 void Selectable::applyStateTint() {
@@ -302,14 +302,14 @@ void Button::playClickSound() {
     static bool warned = false;
     if (!warned) {
       warned = true;
-      logWarning("Button on ", objectName(gameObject()), ": no audio module; click sounds are silent");
+      logWarning("Button on ", objectName(object()), ": no audio module; click sounds are silent");
     }
     return;
   }
   AudioSource* source = clickSource.get();
-  if (!source) source = getComponent<AudioSource>();
+  if (!source) source = get<AudioSource>();
   if (!source) {
-    source = gameObject()->addComponent<AudioSource>();
+    source = object()->add<AudioSource>();
     source->playOnAwake = false;
     source->spatialBlend = 0.0f;
   }
@@ -321,10 +321,10 @@ void Button::pointerUp(Vec2, bool inside) {
 }
 
 void Button::click() {
-  if (!interactable || !isActiveAndEnabled()) return;
+  if (!interactable || !enabledAndActive()) return;
   ++clicks_;
   if (clickSound) playClickSound();
-  runUiCalls(onClick, "Button", gameObject());
+  runUiCalls(onClick, "Button", object());
   listeners_.run();
 }
 
@@ -366,7 +366,7 @@ void Scrollbar::setValue(float v) {
   if (next == value_) return;
   value_ = next;
   placeHandle();
-  runUiCalls(onValueChanged, "Scrollbar", gameObject());
+  runUiCalls(onValueChanged, "Scrollbar", object());
   listeners_.run(value_);
 }
 
@@ -376,16 +376,16 @@ void Scrollbar::placeHandle() {
   const float sz = size(), start = (1.0f - sz) * value();
   switch (direction) {
     case ScrollbarDirection::LeftToRight:
-      h->anchorMin = {start, 0}, h->anchorMax = {start + sz, 1};
+      h->anchorFrom = {start, 0}, h->anchorTo = {start + sz, 1};
       break;
     case ScrollbarDirection::RightToLeft:
-      h->anchorMin = {1 - start - sz, 0}, h->anchorMax = {1 - start, 1};
+      h->anchorFrom = {1 - start - sz, 0}, h->anchorTo = {1 - start, 1};
       break;
     case ScrollbarDirection::TopToBottom:
-      h->anchorMin = {0, start}, h->anchorMax = {1, start + sz};
+      h->anchorFrom = {0, start}, h->anchorTo = {1, start + sz};
       break;
     case ScrollbarDirection::BottomToTop:
-      h->anchorMin = {0, 1 - start - sz}, h->anchorMax = {1, 1 - start};
+      h->anchorFrom = {0, 1 - start - sz}, h->anchorTo = {1, 1 - start};
       break;
   }
 }
@@ -394,8 +394,8 @@ float Scrollbar::valueAt(Vec2 p) const {
   // The handle travels in its parent's rect (the sliding area); without a handle, in ours.
   const UIRect* area = nullptr;
   if (UIRect* h = handleRect.get())
-    if (Transform* parent = h->transform().parent()) area = parent->gameObject()->getComponent<UIRect>();
-  if (!area) area = getComponent<UIRect>();
+    if (Transform* parent = h->transform().parent()) area = parent->object()->get<UIRect>();
+  if (!area) area = get<UIRect>();
   if (!area) return value();
   const Rect ar = area->rect();
   const Vec2 local = area->screenToLocal(p);
@@ -421,7 +421,7 @@ float Scrollbar::valueAt(Vec2 p) const {
 
 void Scrollbar::pointerDown(Vec2 p) {
   UIRect* h = handleRect.get();
-  if (h && h->isActiveAndEnabled() && h->containsScreenPoint(p)) {
+  if (h && h->enabledAndActive() && h->containsScreenPoint(p)) {
     grabOffset_ = valueAt(p) - value();  // drag the handle from where it was taken
   } else {
     grabOffset_ = 0;
@@ -457,12 +457,12 @@ void ScrollView::onDisable() {
 }
 
 bool ScrollView::canScroll() const {
-  return isActiveAndEnabled() && scrollingEnabled && content.valid() && (horizontal || vertical);
+  return enabledAndActive() && scrollingEnabled && content.valid() && (horizontal || vertical);
 }
 
 UIRect* ScrollView::viewportRect() const {
   if (UIRect* v = viewport.get()) return v;
-  return getComponent<UIRect>();
+  return get<UIRect>();
 }
 
 bool ScrollView::bounds(Vec2& lo, Vec2& hi) const {
@@ -491,7 +491,7 @@ void ScrollView::moveContent(Vec2 delta) {
   if (applied.x != delta.x) velocity_.x = 0;
   if (applied.y != delta.y) velocity_.y = 0;
   if (applied.x == 0 && applied.y == 0) return;
-  c->anchoredPosition += applied;
+  c->anchorOffset += applied;
   c->shiftPlaced(applied);
 }
 
@@ -516,7 +516,7 @@ void ScrollView::setNormalizedPosition(Vec2 p) {
   if (!c || !bounds(lo, hi)) {
     if (!c && !warnedNoContent_) {
       warnedNoContent_ = true;
-      logWarning("ScrollView on ", objectName(gameObject()), ": no content set; nothing scrolls");
+      logWarning("ScrollView on ", objectName(object()), ": no content set; nothing scrolls");
     }
     return;
   }
@@ -529,7 +529,7 @@ void ScrollView::beginDrag(Vec2 p) {
   if (!content.valid()) {
     if (!warnedNoContent_) {
       warnedNoContent_ = true;
-      logWarning("ScrollView on ", objectName(gameObject()), ": no content set; nothing scrolls");
+      logWarning("ScrollView on ", objectName(object()), ": no content set; nothing scrolls");
     }
     return;
   }

@@ -174,14 +174,14 @@ class Text : public Graphic {
 /// `component` (a registered type name) is optional: without it the first component of the
 /// object that lists the method is called.
 struct UiCall {
-  Ref<GameObject> target;
+  Ref<SceneObject> target;
   std::string component;
   std::string method;
 };
 
 /// Runs each call in order. A call whose object is gone, or that names no method of it, is
 /// skipped with one log line naming `who` and the method.
-void runUiCalls(const std::vector<UiCall>& calls, const char* who, const GameObject* owner);
+void runUiCalls(const std::vector<UiCall>& calls, const char* who, const SceneObject* owner);
 
 template <>
 struct FieldCodec<UiCall> {
@@ -265,8 +265,8 @@ enum class ScrollbarDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 
 
 /// A bar with a handle that a finger drags; value 0..1 along `direction`.
 /// The handle (handleRect) is a child of a sliding area whose rect the handle travels in; the
-/// scroll bar sets the handle's anchors from value and size each layout (its sizeDelta and
-/// anchoredPosition stay as authored, usually 0).
+/// scroll bar sets the handle's anchors from value and size each layout (its sizeAdjust and
+/// anchorOffset stay as authored, usually 0).
 class Scrollbar : public Selectable {
   QV_COMPONENT(Scrollbar)
 

@@ -7,7 +7,7 @@
 #include "app/game.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/rigid_body.h"
 
 using namespace qv;
 
@@ -30,37 +30,40 @@ uint64_t run(unsigned long long seed, int frames) {
   app::Game game(gc);
   Engine& e = game.engine();
   Scene& s = e.scene();
-  GameObject* floor = s.createObject("floor");
+  SceneObject* floor = s.createObject("floor");
   floor->transform().setLocalScale({40, 1, 40});
-  floor->addComponent<BoxCollider>();
-  std::vector<Rigidbody*> bodies;
+  floor->add<BoxCollider>();
+  std::vector<RigidBody*> bodies;
   for (int i = 0; i < 40; ++i) {
-    GameObject* b = s.createObject("box" + std::to_string(i));
+    SceneObject* b = s.createObject("box" + std::to_string(i));
     // Columns two units apart with a random jitter and height: they tumble without starting inside
     // each other.
     Vec3 p(float(i % 8) * 2 - 7 + e.random().range(-0.3f, 0.3f), e.random().range(2.0f, 12.0f),
            float(i / 8) * 2 - 4 + e.random().range(-0.3f, 0.3f));
     b->transform().setLocalPosition(p);
-    b->transform().setLocalEulerAngles({e.random().range(0.0f, 360.0f), e.random().range(0.0f, 360.0f), 0});
-    b->addComponent<BoxCollider>();
-    bodies.push_back(b->addComponent<Rigidbody>());
+    b->transform().setLocalEuler({e.random().range(0.0f, 360.0f), e.random().range(0.0f, 360.0f), 0});
+    b->add<BoxCollider>();
+    bodies.push_back(b->add<RigidBody>());
   }
   for (int f = 0; f < frames; ++f) {
     if (f % 60 == 0)
       for (auto* b : bodies)
-        b->addForce(Vec3(e.random().range(-50.0f, 50.0f), e.random().range(0.0f, 100.0f), 0), ForceMode::Force);
+        b->addForce(Vec3(e.random().range(-50.0f, 50.0f), e.random().range(0.0f, 100.0f), 0),
+                    ForceKind::Force);
     e.frame();
   }
   // The boxes really fell and came to rest on the floor.
-  for (auto* b : bodies) EXPECT_LT(b->transform().position().y, 3.0f) << b->gameObject()->name() << " y=" << b->transform().position().y;
+  for (auto* b : bodies)
+    EXPECT_LT(b->transform().position().y, 3.0f)
+        << b->object()->name() << " y=" << b->transform().position().y;
   uint64_t h = 1469598103934665603ull;
-  for (GameObject* o : s.allObjects()) {
+  for (SceneObject* o : s.allObjects()) {
     Vec3 p = o->transform().position();
     Quat q = o->transform().rotation();
     h = fnv(h, &p, sizeof p);
     h = fnv(h, &q, sizeof q);
   }
-  double clocks[] = {e.time().time, e.time().realtimeSinceStartup, e.time().fixedTime};
+  double clocks[] = {e.clocks().gameTime, e.clocks().realTime, e.clocks().physicsTime};
   return fnv(h, clocks, sizeof clocks);
 }
 }  // namespace

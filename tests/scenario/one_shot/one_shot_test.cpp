@@ -40,7 +40,7 @@ fs::path framesDir() {
 class OneShot : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(fs::path(QV_SOURCE_DIR) / "assets/prefabs/player_rig.json"))
+    if (!fs::exists(fs::path(QV_SOURCE_DIR) / "assets/templates/player_rig.json"))
       GTEST_SKIP() << "the player's rig template is not there yet";
     resetSharedStateForTests();
     app::GameConfig cfg;
@@ -80,16 +80,16 @@ class OneShot : public ::testing::Test {
 TEST_F(OneShot, AimFireSlowMotionKillScoreAndBack) {
   Scene& scene = engine().scene();
   frames(30);
-  AS_ActionCamera* actionCam = scene.findObjectOfType<AS_ActionCamera>();
+  AS_ActionCamera* actionCam = scene.first<AS_ActionCamera>();
   ASSERT_NE(actionCam, nullptr);
-  Camera* bulletView = actionCam->getComponent<Camera>();
+  Camera* bulletView = actionCam->get<Camera>();
   Camera* view = Camera::main();
   ASSERT_NE(view, nullptr) << "the rig's view camera is tagged MainCamera";
-  GameObject* target = scene.find("Walker/Target");
+  SceneObject* target = scene.find("Walker/Target");
   ASSERT_NE(target, nullptr);
-  auto* dm = target->getComponent<DamageManager>();
+  auto* dm = target->get<DamageManager>();
   ASSERT_NE(dm, nullptr);
-  EXPECT_FLOAT_EQ(engine().time().timeScale, 1.0f);
+  EXPECT_FLOAT_EQ(engine().clocks().timeScale, 1.0f);
 
   // Aim: drag on the look pad until the view points at the target's chest, as a player would.
   Vec2 pad{300.0f, 200.0f};  // on the look pad, away from the buttons
@@ -117,15 +117,15 @@ TEST_F(OneShot, AimFireSlowMotionKillScoreAndBack) {
   Vec2 fire = centre("Fire");
   input().inject(InputEvent::fingerDown(2, fire));
   frames(1);
-  EXPECT_EQ(scene.findObjectOfType<AS_Bullet>(), nullptr) << "the shot goes on the lift";
+  EXPECT_EQ(scene.first<AS_Bullet>(), nullptr) << "the shot goes on the lift";
   input().inject(InputEvent::fingerUp(2));
   frames(1);
-  AS_Bullet* bullet = scene.findObjectOfType<AS_Bullet>();
+  AS_Bullet* bullet = scene.first<AS_Bullet>();
   ASSERT_NE(bullet, nullptr);
   frames(1);  // the bullet launches before its first step: the look-ahead finds the target
   EXPECT_TRUE(bulletView->enabled()) << "the view switched to the bullet-time camera";
   EXPECT_FALSE(view->enabled());
-  EXPECT_FLOAT_EQ(engine().time().timeScale, 0.4f);
+  EXPECT_FLOAT_EQ(engine().clocks().timeScale, 0.4f);
 
   // Early in the flight, at 0.4.
   frames(4);
@@ -137,18 +137,18 @@ TEST_F(OneShot, AimFireSlowMotionKillScoreAndBack) {
   bool struck = false;
   for (int i = 0; i < 3000 && !struck; ++i) {
     frames(1);
-    AS_Bullet* b = scene.findObjectOfType<AS_Bullet>();
+    AS_Bullet* b = scene.first<AS_Bullet>();
     // In the deep slow motion near the target the camera rides beside the bullet.
-    if (!wroteFlight && b && engine().time().timeScale < 0.02f &&
+    if (!wroteFlight && b && engine().clocks().timeScale < 0.02f &&
         distance(b->transform().position(), target->transform().position()) < 12) {
       EXPECT_TRUE(bulletView->enabled());
       wroteFlight = writeFrame("bullet_camera_mid_flight.png");
     }
-    struck = !target->activeSelf();
+    struck = !target->selfActive();
   }
   ASSERT_TRUE(struck) << "the target was struck and died";
   EXPECT_TRUE(wroteFlight);
-  GameObject* body = scene.find("DeadBody");
+  SceneObject* body = scene.find("DeadBody");
   ASSERT_NE(body, nullptr) << "a dead body replaced the target";
   EXPECT_EQ(shared().General.score, 10);
   EXPECT_TRUE(shared().GuiScript.completed);
@@ -157,15 +157,15 @@ TEST_F(OneShot, AimFireSlowMotionKillScoreAndBack) {
   EXPECT_TRUE(view->enabled());
   EXPECT_FALSE(bulletView->enabled());
   frames(20);
-  EXPECT_NEAR(engine().time().timeScale, 1.0f, 1e-3f);
+  EXPECT_NEAR(engine().clocks().timeScale, 1.0f, 1e-3f);
 
   // A look at the dead body from close by, through a camera of the test's own.
   frames(40);  // the fall has played
-  GameObject* eye = scene.createObject("TestEye");
+  SceneObject* eye = scene.createObject("TestEye");
   Vec3 at = body->transform().position();
   eye->transform().setPosition(at + Vec3(2.5f, 1.6f, -2.5f));
   eye->transform().lookAt(at + Vec3(0, 0.2f, 0));
-  auto* eyeCam = eye->addComponent<Camera>();
+  auto* eyeCam = eye->add<Camera>();
   eyeCam->depth = 50;
   eyeCam->fieldOfView = 50;
   frames(1);

@@ -47,11 +47,11 @@ class TestRange : public ::testing::Test {
     game_ = std::make_unique<app::Game>(cfg);
     engine().loadSceneFileNow("scenes/test_range.json", -1);
     RenderSystem::get()->keepPresentedFrame(true);
-    holder = engine().scene().findObjectOfType<game::GunHanddle>();
+    holder = engine().scene().first<game::GunHanddle>();
     ASSERT_NE(holder, nullptr);
     view = Camera::main();
     ASSERT_NE(view, nullptr) << "the view camera is tagged MainCamera";
-    gunView = engine().scene().find("GunCamera")->getComponent<Camera>();
+    gunView = engine().scene().find("GunCamera")->get<Camera>();
     ASSERT_NE(gunView, nullptr);
   }
   void TearDown() override { game_.reset(); }
@@ -82,8 +82,8 @@ class TestRange : public ::testing::Test {
   }
   /// Drags the zoom slider's handle to `value` (0 bottom .. 1 top).
   void slide(float value) {
-    auto* bar = engine().scene().find("ZoomSlider")->getComponent<Scrollbar>();
-    Rect track = bar->getComponent<UIRect>()->screenRect();
+    auto* bar = engine().scene().find("ZoomSlider")->get<Scrollbar>();
+    Rect track = bar->get<UIRect>()->screenRect();
     Rect knob = bar->handleRect->screenRect();
     Vec2 from{knob.x + knob.w / 2, knob.y + knob.h / 2};
     float travel = track.h - 16 - knob.h;  // the sliding area is 16 units shorter than the track
@@ -112,7 +112,7 @@ class TestRange : public ::testing::Test {
 TEST_F(TestRange, AimZoomFireAndCycleAtTheWall) {
   frames(90);
   ASSERT_NE(gun(), nullptr);
-  EXPECT_EQ(gun()->gameObject()->name(), "Rifle_Scout");
+  EXPECT_EQ(gun()->object()->name(), "Rifle_Scout");
   EXPECT_EQ(RenderSystem::get()->stats().cameras, 2) << "the weapon camera draws over the view";
   EXPECT_FLOAT_EQ(view->fieldOfView, 60);
   writeFrame("weapon_scope_down.png");
@@ -125,7 +125,7 @@ TEST_F(TestRange, AimZoomFireAndCycleAtTheWall) {
   EXPECT_NEAR(view->fieldOfView, gun()->ZoomFOVLists[0], 0.1f);
   EXPECT_FALSE(gunView->enabled());
   EXPECT_EQ(RenderSystem::get()->stats().cameras, 1);
-  EXPECT_TRUE(engine().scene().find("ZoomSlider")->getComponent<Image>()->enabled());
+  EXPECT_TRUE(engine().scene().find("ZoomSlider")->get<Image>()->enabled());
   writeFrame("weapon_scope_level0.png");
 
   // The slider at the top: the last of the five levels.
@@ -145,9 +145,9 @@ TEST_F(TestRange, AimZoomFireAndCycleAtTheWall) {
   EXPECT_EQ(plays("sounds/shot.wav"), 1);
   EXPECT_TRUE(game::shared().Gun.shot);
   EXPECT_EQ(gun()->gunState, 1);
-  EXPECT_NE(engine().scene().findObjectOfType<game::AS_Bullet>(), nullptr);
+  EXPECT_NE(engine().scene().first<game::AS_Bullet>(), nullptr);
   frames(20);
-  GameObject* dust = engine().scene().find("DustHit");
+  SceneObject* dust = engine().scene().find("DustHit");
   ASSERT_NE(dust, nullptr) << "the bullet struck something";
   EXPECT_NEAR(dust->transform().position().z, 99.4f, 0.2f) << "on the wall's face";
 
@@ -177,14 +177,14 @@ TEST_F(TestRange, TheThirdRifleTakesTheSlider) {
   frames(30);
   holder->SwitchGun(2);
   game::Gun* third = gun();
-  ASSERT_EQ(third->gameObject()->name(), "Rifle_Hunter");
+  ASSERT_EQ(third->object()->name(), "Rifle_Hunter");
   frames(30);
   input().inject(InputEvent::keyDown(Key::Z));
   frames(1);
   input().inject(InputEvent::keyUp(Key::Z));
   frames(2);
   ASSERT_TRUE(third->Zooming);
-  EXPECT_TRUE(engine().scene().find("ZoomSlider")->getComponent<Image>()->enabled());
+  EXPECT_TRUE(engine().scene().find("ZoomSlider")->get<Image>()->enabled());
   slide(0.5f);
   frames(60);
   EXPECT_EQ(third->IndexZoom, 2);

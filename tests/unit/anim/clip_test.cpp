@@ -94,9 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AnimationClipFaults,
     ::testing::Values(
         BadClip{R"({"curves": [)", "not valid JSON"}, BadClip{R"({"length": 1e400})", "not valid JSON"},
-        BadClip{R"([1, 2])", "expected a clip object"},
-        BadClip{R"({"wrapMode": "Forever"})", "wrapMode"}, BadClip{R"({"length": -1})", "length"},
-        BadClip{R"({"lenght": 1})", "lenght: unknown key"},
+        BadClip{R"([1, 2])", "expected a clip object"}, BadClip{R"({"wrapMode": "Forever"})", "wrapMode"},
+        BadClip{R"({"length": -1})", "length"}, BadClip{R"({"lenght": 1})", "lenght: unknown key"},
         BadClip{R"({"curves": [{"position": [[0, 1, 2, 3]]}]})", "curves[0]: missing \"path\""},
         BadClip{R"({"curves": [{"path": "A", "postion": []}]})", "curves[0].postion: unknown key"},
         BadClip{R"({"curves": [{"path": "A", "position": [[0, 1, 2]]}]})", "curves[0].position[0]"},
@@ -144,16 +143,16 @@ struct ClipSceneTest : ::testing::Test {
 
 constexpr const char* kRifleScene = R"({"objects": [
   {"name": "Rifle", "components": [
-     {"type": "Animation", "clip": "rifle_bolt.json",
+     {"type": "AnimationPlayer", "clip": "rifle_bolt.json",
       "clips": ["rifle_bolt.json", {"clip": "walk_cycle.json", "name": "walk"}],
       "cullingType": "AlwaysAnimate"}],
    "children": [{"name": "Bolt"}]}]})";
 
 TEST_F(ClipSceneTest, SceneFieldsNameClipsAndStates) {
   loadSceneText(*engine, kRifleScene, "scenes/rifle.json");
-  GameObject* rifle = engine->scene().find("Rifle");
+  SceneObject* rifle = engine->scene().find("Rifle");
   ASSERT_TRUE(rifle);
-  auto* anim = rifle->getComponent<Animation>();
+  auto* anim = rifle->get<AnimationPlayer>();
   ASSERT_TRUE(anim);
   EXPECT_TRUE(anim->alwaysAnimate());
   EXPECT_TRUE(anim->hasClip("Bolt"));
@@ -169,8 +168,8 @@ TEST_F(ClipSceneTest, SceneFieldsNameClipsAndStates) {
   EXPECT_TRUE(anim->isPlaying("Bolt"));
 
   // A copy carries the same clips and names (fields written back as paths).
-  GameObject* copy = engine->scene().instantiate(rifle, Vec3(0), Quat(1, 0, 0, 0));
-  auto* copyAnim = copy->getComponent<Animation>();
+  SceneObject* copy = engine->scene().spawn(rifle, Vec3(0), Quat(1, 0, 0, 0));
+  auto* copyAnim = copy->get<AnimationPlayer>();
   EXPECT_TRUE(copyAnim->hasClip("walk"));
   EXPECT_EQ(copyAnim->state("walk")->clip(), anim->state("walk")->clip());
   EXPECT_EQ(copyAnim->defaultClipName(), "Bolt");
@@ -185,8 +184,9 @@ TEST_F(ClipSceneTest, ABadClipFailsTheLoadNamingTheFile) {
                {R"("clips": [{"clip": "rifle_bolt.json", "nam": "x"}])", "unknown key 'nam'"},
                {R"("cullingType": "Sometimes")", "AlwaysAnimate"}};
   for (const Case& c : cases) {
-    std::string text = std::string(R"({"objects": [{"name": "A", "components": [{"type": "Animation", )") +
-                       c.field + "}]}]}";
+    std::string text =
+        std::string(R"({"objects": [{"name": "A", "components": [{"type": "AnimationPlayer", )") + c.field +
+        "}]}]}";
     try {
       loadSceneText(*engine, text, "scenes/bad.json");
       ADD_FAILURE() << "loaded: " << c.field;

@@ -54,7 +54,7 @@ struct PlayerTest : ::testing::Test {
     rig = engine->scene().createObject("Rig");
     bolt = engine->scene().createObject("Bolt", &rig->transform());
     other = engine->scene().createObject("Other", &rig->transform());
-    anim = rig->addComponent<Animation>();
+    anim = rig->add<AnimationPlayer>();
   }
   void TearDown() override {
     engine.reset();
@@ -64,10 +64,10 @@ struct PlayerTest : ::testing::Test {
   float boltYaw() const { return yawOf(bolt->transform().localRotation()); }
 
   std::unique_ptr<Engine> engine;
-  GameObject* rig = nullptr;
-  GameObject* bolt = nullptr;
-  GameObject* other = nullptr;
-  Animation* anim = nullptr;
+  SceneObject* rig = nullptr;
+  SceneObject* bolt = nullptr;
+  SceneObject* other = nullptr;
+  AnimationPlayer* anim = nullptr;
 };
 
 // ---- Cross-fades -----------------------------------------------------------------------------
@@ -115,14 +115,14 @@ TEST_F(PlayerTest, CrossFadeStopAllFadesOutEveryLayer) {
 class Walker : public Component {
   QV_COMPONENT(Walker)
  public:
-  void onUpdate() override { getComponent<Animation>()->crossFade(running ? "Run" : "Idle", 0.3f); }
+  void onFrame() override { get<AnimationPlayer>()->crossFade(running ? "Run" : "Idle", 0.3f); }
   bool running = false;
 };
 
 TEST_F(PlayerTest, CrossFadeRequestedEveryFrameFinishesInItsLength) {
   anim->addClip(pose("Idle", Vec3(0, 0, 0), 0.0f));
   anim->addClip(pose("Run", Vec3(3, 0, 0), 0.0f));
-  auto* walker = rig->addComponent<Walker>();
+  auto* walker = rig->add<Walker>();
   engine->runFrames(30);
   ASSERT_TRUE(anim->isPlaying("Idle"));
   walker->running = true;
@@ -177,8 +177,8 @@ TEST_F(PlayerTest, WrapModesAfterTheEnd) {
 class BoltCycle : public Component {
   QV_COMPONENT(BoltCycle)
  public:
-  void onUpdate() override {
-    auto* a = getComponent<Animation>();
+  void onFrame() override {
+    auto* a = get<AnimationPlayer>();
     if (!working) return;
     a->play();  // must not rewind
     float t = a->state("Bolt")->normalizedTime();
@@ -197,14 +197,14 @@ class BoltCycle : public Component {
 TEST_F(PlayerTest, AFinishedOnceClipIsSeenAboveNinetyPercentBeforeItStops) {
   for (float frameTime : {kFrame, 0.3f, 1.0f / 7.0f}) {  // the last frames overshoot the end
     SCOPED_TRACE(frameTime);
-    GameObject* rifle = engine->scene().createObject("Rifle");
+    SceneObject* rifle = engine->scene().createObject("Rifle");
     engine->scene().createObject("Bolt", &rifle->transform());
-    auto* a = rifle->addComponent<Animation>();
+    auto* a = rifle->add<AnimationPlayer>();
     AnimationClipRef boltClip = ramp("Bolt", 0.5f, WrapMode::Once);
     a->addClip(boltClip);
     a->addClip(pose("Idle", Vec3(0), 0.0f));
     a->setDefaultClip(boltClip);
-    auto* cycle = rifle->addComponent<BoltCycle>();
+    auto* cycle = rifle->add<BoltCycle>();
     a->crossFade("Bolt", 0.5f, PlayMode::StopAll);
     for (int i = 0; i < 40; ++i) engine->frame(frameTime);
     EXPECT_EQ(cycle->ends, 1);
@@ -213,7 +213,7 @@ TEST_F(PlayerTest, AFinishedOnceClipIsSeenAboveNinetyPercentBeforeItStops) {
       EXPECT_GE(cycle->seen[i], cycle->seen[i - 1]);  // no rewind
     EXPECT_FALSE(a->isPlaying("Bolt"));
     EXPECT_TRUE(a->isPlaying("Idle"));
-    engine->scene().destroyImmediate(rifle);
+    engine->scene().removeNow(rifle);
   }
 }
 
@@ -238,7 +238,7 @@ TEST_F(PlayerTest, PlayKeepsTheTimeOfAPlayingStateAndRewindsAStoppedOne) {
 TEST_F(PlayerTest, AnimatePhysicsAdvancesByPhysicsSteps) {
   anim->animatePhysics = true;
   anim->addClip(ramp("R", 5.0f, WrapMode::Once));
-  engine->time().fixedDeltaTime = 0.05f;
+  engine->clocks().physicsStep = 0.05f;
   anim->play("R");
   engine->runFrames(30);  // 0.5 s: ten whole steps
   EXPECT_NEAR(anim->state("R")->time(), 0.5f, 1e-4f);
@@ -393,7 +393,7 @@ TEST_F(PlayerTest, MissingBoneIsSkippedWithOneLogLine) {
   EXPECT_EQ(log.count("Armature/Nope"), 1) << log.text();
 
   // A bone removed while playing is skipped too.
-  engine->scene().destroyImmediate(bolt);
+  engine->scene().removeNow(bolt);
   engine->runFrames(5);
   EXPECT_TRUE(anim->isPlaying("Mixed"));
 }
@@ -426,9 +426,9 @@ TEST(PlayerWithoutSystem, LogsOnceAndDoesNotAnimate) {
   cfg.headless = true;
   Engine engine(cfg);
   LogCapture log;
-  GameObject* rig = engine.scene().createObject("Rig");
-  GameObject* bolt = engine.scene().createObject("Bolt", &rig->transform());
-  auto* anim = rig->addComponent<Animation>();
+  SceneObject* rig = engine.scene().createObject("Rig");
+  SceneObject* bolt = engine.scene().createObject("Bolt", &rig->transform());
+  auto* anim = rig->add<AnimationPlayer>();
   anim->addClip(ramp("R", 1.0f, WrapMode::Loop));
   EXPECT_TRUE(anim->play("R"));
   rig->setActive(false);

@@ -27,13 +27,13 @@ struct AudioFixture : ::testing::Test {
     rec = backend.get();
     audio = engine.addModule<AudioSystem>(std::move(backend));
     ears = engine.scene().createObject("Ears");
-    ears->addComponent<AudioListener>();
+    ears->add<AudioListener>();
   }
   /// A new object at `position` with a source that does not play by itself.
   AudioSource* makeSource(const char* name, Vec3 position = Vec3(0.0f)) {
-    GameObject* o = engine.scene().createObject(name);
+    SceneObject* o = engine.scene().createObject(name);
     o->transform().setPosition(position);
-    auto* s = o->addComponent<AudioSource>();
+    auto* s = o->add<AudioSource>();
     s->playOnAwake = false;
     return s;
   }
@@ -42,7 +42,7 @@ struct AudioFixture : ::testing::Test {
   Engine engine{{.headless = true, .fixedFrameTime = 0.02f}};
   RecordingAudioBackend* rec = nullptr;
   AudioSystem* audio = nullptr;
-  GameObject* ears = nullptr;
+  SceneObject* ears = nullptr;
 };
 
 }  // namespace qv::test

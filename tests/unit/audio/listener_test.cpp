@@ -9,15 +9,15 @@ using namespace qv::test;
 namespace {
 struct ListenerTest : AudioFixture {
   ListenerTest() {
-    ears->getComponent<AudioListener>()->setEnabled(false);
+    ears->get<AudioListener>()->setEnabled(false);
     view = addListener("ViewCamera", {0, 1, 0}, true);
     action = addListener("ActionCamera", {30, 2, 40}, false);
   }
   AudioListener* addListener(const char* name, Vec3 at, bool enabled) {
-    GameObject* o = engine.scene().createObject(name);
+    SceneObject* o = engine.scene().createObject(name);
     o->transform().setPosition(at);
     o->setActive(false);
-    auto* l = o->addComponent<AudioListener>();
+    auto* l = o->add<AudioListener>();
     l->setEnabled(enabled);
     o->setActive(true);
     return l;
@@ -68,7 +68,7 @@ TEST_F(ListenerTest, MostRecentlyEnabledWinsAndOneLineSaysSo) {
 }
 
 TEST_F(ListenerTest, InactiveObjectDoesNotHearAndNoneMeansSilence) {
-  view->gameObject()->setActive(false);
+  view->object()->setActive(false);
   EXPECT_EQ(hearing(), 0u);
   EXPECT_FLOAT_EQ(rec->listener().gain, 0.0f);
 
@@ -79,13 +79,13 @@ TEST_F(ListenerTest, InactiveObjectDoesNotHearAndNoneMeansSilence) {
   s->play();
   EXPECT_EQ(log.count("no AudioListener is enabled"), 1);
 
-  view->gameObject()->setActive(true);
+  view->object()->setActive(true);
   EXPECT_EQ(hearing(), view->instanceId());
   EXPECT_FLOAT_EQ(rec->listener().gain, 1.0f);
 }
 
 TEST_F(ListenerTest, PoseFollowsTheObject) {
-  view->transform().setEulerAngles({0, 90, 0});  // turned right: forward is +x
+  view->transform().setEuler({0, 90, 0});  // turned right: forward is +x
   view->transform().setPosition({5, 0, -3});
   engine.frame();
   EXPECT_NEAR(rec->listener().forward.x, 1.0f, 1e-5f);
@@ -97,7 +97,7 @@ TEST_F(ListenerTest, PoseFollowsTheObject) {
 TEST(ListenerBeforeModule, ListenerLiveBeforeTheModuleIsAddedHears) {
   registerAudioTypes();
   Engine engine{{.headless = true}};
-  auto* l = engine.scene().createObject("ViewCamera")->addComponent<AudioListener>();
+  auto* l = engine.scene().createObject("ViewCamera")->add<AudioListener>();
   auto* audio = engine.addModule<AudioSystem>(std::make_unique<RecordingAudioBackend>());
   EXPECT_EQ(audio->hearingListener(), l);
   EXPECT_EQ(audio->backendAs<RecordingAudioBackend>()->listener().listenerId, l->instanceId());

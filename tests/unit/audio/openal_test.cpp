@@ -18,8 +18,8 @@ struct OpenALRun {
     registerAudioTypes();
     setAssetRoot(std::string(QV_SOURCE_DIR) + "/assets");
     audio = engine.addModule<AudioSystem>(std::move(backend));
-    engine.scene().createObject("Ears")->addComponent<AudioListener>();
-    source = engine.scene().createObject("Rifle")->addComponent<AudioSource>();
+    engine.scene().createObject("Ears")->add<AudioListener>();
+    source = engine.scene().createObject("Rifle")->add<AudioSource>();
     source->playOnAwake = false;
   }
   Engine engine{{.headless = true, .fixedFrameTime = 0.02f}};

@@ -138,7 +138,7 @@ TEST_F(SourceTest, PositionAndSettingsFollowTheObjectEveryFrame) {
   EXPECT_TRUE(rec->plays().back().spatial);
   EXPECT_EQ(rec->plays().back().position, Vec3(1, 2, 3));
 
-  s->gameObject()->transform().setPosition({4, 5, 6});
+  s->object()->transform().setPosition({4, 5, 6});
   s->mute = true;
   engine.frame();
   const auto& v = voice(s->clipVoice());
@@ -185,7 +185,7 @@ TEST_F(SourceTest, DestroyedSourceGivesItsVoicesBack) {
   s->clip = toneClip(1.0f);
   s->play();
   s->playOneShot(toneClip(1.0f));
-  engine.scene().destroy(s->gameObject());
+  engine.scene().remove(s->object());
   engine.frame();
   EXPECT_EQ(audio->voicesInUse(), 0);
   EXPECT_EQ(rec->playingVoices().size(), 0u);
@@ -247,8 +247,8 @@ TEST(SourceWithoutModule, LogsOneLineAndStaysSilent) {
   registerAudioTypes();
   Engine engine{{.headless = true}};
   LogCapture log;
-  GameObject* o = engine.scene().createObject("Rifle");
-  auto* s = o->addComponent<AudioSource>();
+  SceneObject* o = engine.scene().createObject("Rifle");
+  auto* s = o->add<AudioSource>();
   s->clip = toneClip(1.0f);
   s->play();
   s->playOneShot(s->clip);
@@ -263,8 +263,8 @@ TEST(VoicePool, FullPoolDropsWithOneLineAndRecovers) {
   Engine engine{{.headless = true, .fixedFrameTime = 0.02f}};
   auto* audio =
       engine.addModule<AudioSystem>(std::make_unique<SilentAudioBackend>(), AudioSettings{.maxVoices = 2});
-  engine.scene().createObject("Ears")->addComponent<AudioListener>();
-  auto* s = engine.scene().createObject("S")->addComponent<AudioSource>();
+  engine.scene().createObject("Ears")->add<AudioListener>();
+  auto* s = engine.scene().createObject("S")->add<AudioSource>();
   auto shortClip = toneClip(0.05f);
   LogCapture log;
   s->playOneShot(shortClip);

@@ -290,9 +290,9 @@ TEST_F(ClipFieldTest, SceneFileNamesClipsByPath) {
       {"type": "AudioSource", "clip": "sounds/shot.wav", "playOnAwake": false, "pitch": 0.5},
       {"type": "AudioSource", "clip": null}]}]})",
                 "scenes/test.json");
-  GameObject* rifle = engine.scene().find("Rifle");
+  SceneObject* rifle = engine.scene().find("Rifle");
   ASSERT_TRUE(rifle);
-  auto sources = rifle->getComponents<AudioSource>();
+  auto sources = rifle->getAll<AudioSource>();
   ASSERT_EQ(sources.size(), 2u);
   ASSERT_TRUE(sources[0]->clip);
   EXPECT_EQ(sources[0]->clip.get(), AudioClip::cached("sounds/shot.wav").get());
@@ -315,11 +315,11 @@ TEST_F(ClipFieldTest, BadClipPathFailsTheLoadNamingFileAndSound) {
 
 TEST_F(ClipFieldTest, TemplateCopyKeepsClipsMadeInCode) {
   auto beep = AudioClip::fromSamples("beep", 8000, 1, std::vector<int16_t>(800, 100));
-  GameObject* original = engine.scene().createObject("Bullet");
-  auto* src = original->addComponent<AudioSource>();
+  SceneObject* original = engine.scene().createObject("Bullet");
+  auto* src = original->add<AudioSource>();
   src->playOnAwake = false;
   src->clip = beep;
-  GameObject* copy = engine.scene().instantiate(original, Vec3(0.0f), Quat(1, 0, 0, 0));
+  SceneObject* copy = engine.scene().spawn(original, Vec3(0.0f), Quat(1, 0, 0, 0));
   ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->getComponent<AudioSource>()->clip.get(), beep.get());
+  EXPECT_EQ(copy->get<AudioSource>()->clip.get(), beep.get());
 }

@@ -15,9 +15,9 @@ class ActionCameraTest : public BallisticsFixture {
     cam_ = actionCamera();
     frames(1);  // start: the physics step in force (0.02) becomes the unscaled step
   }
-  Camera* own() { return cam_->getComponent<Camera>(); }
+  Camera* own() { return cam_->get<Camera>(); }
   /// Puts the camera at `at` looking at `ball`, following it at the follow settings.
-  void follow(GameObject* ball, const Vec3& at) {
+  void follow(SceneObject* ball, const Vec3& at) {
     cam_->SetPosition(at, false);
     cam_->lookAtPosition = ball->transform().position();
     cam_->transform().lookAt(cam_->lookAtPosition);
@@ -34,7 +34,7 @@ TEST_F(ActionCameraTest, SlowMotionHalvesTheGapEachFrameAndThePhysicsStepFollows
   for (float e : expected) {
     frames(1);
     EXPECT_NEAR(timeScale(), e, 1e-5f);
-    EXPECT_NEAR(engine.time().fixedDeltaTime, 0.02f * e, 1e-7f);
+    EXPECT_NEAR(engine.clocks().physicsStep, 0.02f * e, 1e-7f);
   }
   cam_->SlowmotionNow(0.4f, 3);
   EXPECT_FLOAT_EQ(timeScale(), 0.4f);
@@ -42,14 +42,14 @@ TEST_F(ActionCameraTest, SlowMotionHalvesTheGapEachFrameAndThePhysicsStepFollows
 
 TEST_F(ActionCameraTest, ARequestEndsAtTheFirstFrameAtOrAfterItsRealDurationThenTimeClimbsBack) {
   cam_->Slowmotion(0.1f, 3);
-  double start = engine.time().realtimeSinceStartup;
+  double start = engine.clocks().realTime;
   int framesToEnd = 0;
   while (cam_->timeSetByASK && framesToEnd < 1000) {
     frames(1);
     ++framesToEnd;
   }
   // Real time, not game time: 3 s of 0.02 s frames whatever the slow motion.
-  EXPECT_NEAR(engine.time().realtimeSinceStartup - start, 3.0, 0.021);
+  EXPECT_NEAR(engine.clocks().realTime - start, 3.0, 0.021);
   EXPECT_FLOAT_EQ(cam_->timeScaleTarget, 1.0f);
   float before = timeScale();
   frames(1);
@@ -87,11 +87,11 @@ class ActionCameraFollow : public ActionCameraTest, public ::testing::WithParamI
 
 TEST_P(ActionCameraFollow, SitsLengthCastBehindTheLookAtPointAndWallsPullItIn) {
   const FollowCase& c = GetParam();
-  GameObject* ball = object("Ball", Vec3(0, 10, 50));
+  SceneObject* ball = object("Ball", Vec3(0, 10, 50));
   if (c.wallLayer >= 0) {
-    GameObject* w = wall("Wall", Vec3(0, 10, 48), Vec3(4, 4, 0.01f));
+    SceneObject* w = wall("Wall", Vec3(0, 10, 48), Vec3(4, 4, 0.01f));
     w->setLayer(c.wallLayer);
-    if (c.wallIsReceiver) w->addComponent<Hit_Normal>();
+    if (c.wallIsReceiver) w->add<Hit_Normal>();
   }
   follow(ball, Vec3(0, 10, 40));
   cam_->ActionBullet(10);
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraFollow,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ActionCameraTest, CameraOffsetShiftsTheFollowPositionInWorldAxes) {
-  GameObject* ball = object("Ball", Vec3(0, 10, 50));
+  SceneObject* ball = object("Ball", Vec3(0, 10, 50));
   follow(ball, Vec3(0, 10, 40));
   cam_->CameraOffset = Vec3(0.4f, 0, 0);
   frames(4);
@@ -131,13 +131,13 @@ TEST_F(ActionCameraTest, TheGroundLiftsTheCameraToOneUnitAboveIt) {
 }
 
 TEST_F(ActionCameraTest, TakeOverSwitchesEveryOtherCameraAndListenerOffAndGiveBackRestoresThem) {
-  Camera* playerCam = player->getComponent<Camera>();
-  auto* ears = player->getComponent<AudioListener>();
+  Camera* playerCam = player->get<Camera>();
+  auto* ears = player->get<AudioListener>();
   cam_->ActionBullet(10);
   EXPECT_FALSE(playerCam->enabled());
   EXPECT_FALSE(ears->enabled());
   EXPECT_TRUE(own()->enabled());
-  EXPECT_TRUE(cam_->getComponent<AudioListener>()->enabled());
+  EXPECT_TRUE(cam_->get<AudioListener>()->enabled());
   // A second take-over records nothing new: the player's states stay those from before.
   cam_->CameraActive();
   playerCam->setEnabled(true);  // someone switches it back on: the camera keeps it off
@@ -147,19 +147,19 @@ TEST_F(ActionCameraTest, TakeOverSwitchesEveryOtherCameraAndListenerOffAndGiveBa
   EXPECT_TRUE(playerCam->enabled());
   EXPECT_TRUE(ears->enabled());
   EXPECT_FALSE(own()->enabled());
-  EXPECT_FALSE(cam_->getComponent<AudioListener>()->enabled());
+  EXPECT_FALSE(cam_->get<AudioListener>()->enabled());
 }
 
 TEST_F(ActionCameraTest, GiveBackMatchesCamerasByIdentityWhenOneIsAddedOrRemovedDuringTheAction) {
-  GameObject* extra = object("Scope", Vec3(0.0f));
-  extra->addComponent<Camera>()->setEnabled(false);
-  Camera* playerCam = player->getComponent<Camera>();
+  SceneObject* extra = object("Scope", Vec3(0.0f));
+  extra->add<Camera>()->setEnabled(false);
+  Camera* playerCam = player->get<Camera>();
   cam_->ActionBullet(10);
-  scene().destroyImmediate(extra);                                    // removed during the action
-  Camera* late = object("Late", Vec3(0.0f))->addComponent<Camera>();  // made during it
+  scene().removeNow(extra);                                  // removed during the action
+  Camera* late = object("Late", Vec3(0.0f))->add<Camera>();  // made during it
   cam_->ClearTarget();
   EXPECT_TRUE(playerCam->enabled()) << "the player keeps a view";
-  EXPECT_TRUE(player->getComponent<AudioListener>()->enabled());
+  EXPECT_TRUE(player->get<AudioListener>()->enabled());
   EXPECT_FALSE(own()->enabled());
   EXPECT_TRUE(late->enabled()) << "a camera the take-over never saw is left alone";
 }
@@ -170,13 +170,13 @@ TEST_F(ActionCameraTest, TheActionTimerClearsTheActionAfterItsRealDuration) {
   EXPECT_TRUE(cam_->InAction);
   frames(6);
   EXPECT_FALSE(cam_->InAction);
-  EXPECT_TRUE(player->getComponent<Camera>()->enabled());
+  EXPECT_TRUE(player->get<Camera>()->enabled());
 }
 
 TEST_F(ActionCameraTest, PresetChoiceRandomOrFixedIndex) {
-  GameObject* holder = object("More", Vec3(0.0f));
-  cam_->ActionPresets.push_back(holder->addComponent<AP_FastHit>());
-  cam_->ActionPresets.push_back(holder->addComponent<AP_Slowmotion>());
+  SceneObject* holder = object("More", Vec3(0.0f));
+  cam_->ActionPresets.push_back(holder->add<AP_FastHit>());
+  cam_->ActionPresets.push_back(holder->add<AP_Slowmotion>());
   cam_->RandomIndex = false;
   cam_->PresetIndex = 2;
   EXPECT_EQ(cam_->GetPresets(), cam_->ActionPresets[2].get());

@@ -41,16 +41,16 @@ class RecordingPreset : public game::AS_ActionPreset {
     for (auto& c : calls) n += c.hook == hook;
     return n;
   }
-  void Shoot(GameObject* bullet) override {
+  void Shoot(SceneObject* bullet) override {
     calls.push_back({"Shoot", bullet->name()});
     AS_ActionPreset::Shoot(bullet);
   }
   void FirstDetected(game::AS_Bullet* b, game::AS_BulletHiter* t, const Vec3& p) override {
-    calls.push_back({"FirstDetected", t->gameObject()->name(), p});
+    calls.push_back({"FirstDetected", t->object()->name(), p});
     AS_ActionPreset::FirstDetected(b, t, p);
   }
   void TargetDetected(game::AS_Bullet* b, game::AS_BulletHiter* t, const Vec3& p) override {
-    calls.push_back({"TargetDetected", t->gameObject()->name(), p});
+    calls.push_back({"TargetDetected", t->object()->name(), p});
     AS_ActionPreset::TargetDetected(b, t, p);
   }
   void OnBulletDestroy() override {
@@ -80,73 +80,72 @@ struct BallisticsFixture : ::testing::Test {
 
   Scene& scene() { return engine.scene(); }
 
-  GameObject* object(const std::string& name, const Vec3& position, Transform* parent = nullptr) {
-    GameObject* go = scene().createObject(name, parent);
+  SceneObject* object(const std::string& name, const Vec3& position, Transform* parent = nullptr) {
+    SceneObject* go = scene().createObject(name, parent);
     go->transform().setPosition(position);
     return go;
   }
   /// A static box collider.
-  GameObject* wall(const std::string& name, const Vec3& position, const Vec3& size = Vec3(2, 2, 0.2f)) {
-    GameObject* go = object(name, position);
-    go->addComponent<BoxCollider>()->size = size;
+  SceneObject* wall(const std::string& name, const Vec3& position, const Vec3& size = Vec3(2, 2, 0.2f)) {
+    SceneObject* go = object(name, position);
+    go->add<BoxCollider>()->size = size;
     return go;
   }
   /// An object held as a template; built inactive so its own hooks never run.
   template <class Build>
-  GameObject* makeTemplate(const std::string& name, Build&& build) {
-    GameObject* t = scene().createObjectInactive(name);
+  SceneObject* makeTemplate(const std::string& name, Build&& build) {
+    SceneObject* t = scene().createObjectInactive(name);
     build(t);
     t->setActiveWhileBuilding(true);
     scene().holdAsTemplate(t);
     return t;
   }
   /// A bullet template: AS_Bullet with a body (gravity as asked), no collider, tag "Bullet".
-  GameObject* bulletTemplate(bool gravity = false) {
-    return makeTemplate("Bullet", [&](GameObject* t) {
+  SceneObject* bulletTemplate(bool gravity = false) {
+    return makeTemplate("Bullet", [&](SceneObject* t) {
       t->setTag("Bullet");
-      t->addComponent<game::AS_Bullet>();
-      t->getComponent<Rigidbody>()->useGravity = gravity;
+      t->add<game::AS_Bullet>();
+      t->get<RigidBody>()->hasGravity = gravity;
     });
   }
   /// Fires a copy of `tmpl` from `at` along `dir`, as the rifle does (turned after creation).
-  game::AS_Bullet* fire(GameObject* tmpl, const Vec3& at, const Vec3& dir) {
-    GameObject* b = scene().instantiate(tmpl, at, Quat(1, 0, 0, 0));
+  game::AS_Bullet* fire(SceneObject* tmpl, const Vec3& at, const Vec3& dir) {
+    SceneObject* b = scene().spawn(tmpl, at, Quat(1, 0, 0, 0));
     b->transform().setRotation(lookRotation(dir, kUp));
-    return b->getComponent<game::AS_Bullet>();
+    return b->get<game::AS_Bullet>();
   }
   /// A target: root with a DamageManager (hp), a body capsule at `at`, a head sphere above it.
   game::DamageManager* target(const std::string& name, const Vec3& at, int hp = 100) {
-    GameObject* root = object(name, at);
-    auto* dm = root->addComponent<game::DamageManager>();
+    SceneObject* root = object(name, at);
+    auto* dm = root->add<game::DamageManager>();
     dm->hp = hp;
-    GameObject* spine = object("Spine", at, &root->transform());
-    spine->addComponent<game::Hit_Body>();
-    GameObject* head = object("Head", at + Vec3(0, 1.2f, 0), &root->transform());
-    head->addComponent<SphereCollider>()->radius = 0.25f;
-    head->addComponent<game::Hit_Head>();
+    SceneObject* spine = object("Spine", at, &root->transform());
+    spine->add<game::Hit_Body>();
+    SceneObject* head = object("Head", at + Vec3(0, 1.2f, 0), &root->transform());
+    head->add<SphereCollider>()->radius = 0.25f;
+    head->add<game::Hit_Head>();
     return dm;
   }
   /// The bullet-time camera with `presets` of type P (and the player's camera and listener).
   template <class P = RecordingPreset>
   game::AS_ActionCamera* actionCamera(int presets = 1) {
     player = object("PlayerCam", Vec3(0.0f));
-    player->addComponent<Camera>();
-    player->addComponent<AudioListener>();
-    GameObject* go = object("ActionCamera", Vec3(0, 5, -5));
-    auto* cam = go->addComponent<game::AS_ActionCamera>();
-    go->addComponent<AudioListener>()->setEnabled(false);
-    go->getComponent<Camera>()->setEnabled(false);
-    for (int i = 0; i < presets; ++i)
-      cam->ActionPresets.push_back(object("Preset", Vec3(0.0f))->addComponent<P>());
+    player->add<Camera>();
+    player->add<AudioListener>();
+    SceneObject* go = object("ActionCamera", Vec3(0, 5, -5));
+    auto* cam = go->add<game::AS_ActionCamera>();
+    go->add<AudioListener>()->setEnabled(false);
+    go->get<Camera>()->setEnabled(false);
+    for (int i = 0; i < presets; ++i) cam->ActionPresets.push_back(object("Preset", Vec3(0.0f))->add<P>());
     return cam;
   }
   void frames(int n) { engine.runFrames(n); }
-  float timeScale() { return engine.time().timeScale; }
+  float timeScale() { return engine.clocks().timeScale; }
 
   Engine engine{{.headless = true, .fixedFrameTime = 0.02f}};
   PhysicsWorld* world = nullptr;
   RecordingAudioBackend* rec = nullptr;
-  GameObject* player = nullptr;
+  SceneObject* player = nullptr;
 };
 
 }  // namespace qv::test

@@ -53,26 +53,26 @@ TEST_F(BulletTest, TargetNearerThanTheFirstRayIsStruckAtLaunchWithoutLookAhead) 
 
 TEST_F(BulletTest, HeadAndBodyInOneCastAreBothStruckNearerFirstAndTheSecondChangesNothing) {
   // Head nearer than the body on the aim line; 30 hit points: the head strike kills.
-  GameObject* root = object("Target", Vec3(0, 0, 15));
-  auto* dm = root->addComponent<DamageManager>();
+  SceneObject* root = object("Target", Vec3(0, 0, 15));
+  auto* dm = root->add<DamageManager>();
   dm->hp = 30;
-  GameObject* body = object("Spine", Vec3(0, 0, 16), &root->transform());
-  body->addComponent<Hit_Body>();
-  GameObject* head = object("Head", Vec3(0, 0, 14), &root->transform());
-  head->addComponent<SphereCollider>()->radius = 0.25f;
-  head->addComponent<Hit_Head>();
+  SceneObject* body = object("Spine", Vec3(0, 0, 16), &root->transform());
+  body->add<Hit_Body>();
+  SceneObject* head = object("Head", Vec3(0, 0, 14), &root->transform());
+  head->add<SphereCollider>()->radius = 0.25f;
+  head->add<Hit_Head>();
   shared().General.score = 0;
 
   AS_Bullet* b = fire(bulletTemplate(), Vec3(0.0f), Vec3(0, 0, 1));
   frames(1);
   EXPECT_EQ(b->hitcount, 2) << "becoming spent does not end the cast";
   ASSERT_EQ(b->hittedList.size(), 2u);
-  EXPECT_EQ(b->hittedList[0]->gameObject()->name(), "Head");
-  EXPECT_EQ(b->hittedList[1]->gameObject()->name(), "Spine");
+  EXPECT_EQ(b->hittedList[0]->object()->name(), "Head");
+  EXPECT_EQ(b->hittedList[1]->object()->name(), "Spine");
   EXPECT_NEAR(dm->distancedamage, 13.75f, 1e-3f) << "the body strike after the kill recorded nothing";
   EXPECT_LE(dm->hp, 0);
   EXPECT_EQ(shared().General.score, 10);
-  EXPECT_FALSE(root->activeSelf());
+  EXPECT_FALSE(root->selfActive());
 }
 
 // Strikes in flight, seen from the creation point at the origin (launched along +z): the bullet
@@ -89,13 +89,13 @@ class BulletAcceptance : public BulletTest, public ::testing::WithParamInterface
 
 TEST_P(BulletAcceptance, StrikesOnlyInsideTheConeAndWithAcceptedTags) {
   const AcceptCase& c = GetParam();
-  GameObject* tmpl = bulletTemplate();
-  tmpl->getComponent<AS_Bullet>()->MuzzleVelocity = 0;
+  SceneObject* tmpl = bulletTemplate();
+  tmpl->get<AS_Bullet>()->MuzzleVelocity = 0;
   AS_Bullet* b = fire(tmpl, Vec3(0.0f), Vec3(0, 0, 1));
   frames(1);
   b->transform().setPosition(c.at);
-  b->getComponent<Rigidbody>()->setVelocity(Vec3(1, 0, 0));
-  GameObject* box = wall("Box", c.at - Vec3(1, 0, 0), Vec3(0.2f, 2, 2));
+  b->get<RigidBody>()->setVelocity(Vec3(1, 0, 0));
+  SceneObject* box = wall("Box", c.at - Vec3(1, 0, 0), Vec3(0.2f, 2, 2));
   box->setTag(c.tag);
   frames(3);
   EXPECT_EQ(b->hitcount, c.strikes);
@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(Bullet, BulletAcceptance,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BulletTest, ABulletAtRestCastsTwoUnitsAlongItsLastDirectionAndStrikesAColliderOnce) {
-  GameObject* line = makeTemplate("Line", [](GameObject* t) { t->addComponent<LineRenderer>(); });
-  GameObject* tmpl = bulletTemplate();
-  auto* proto = tmpl->getComponent<AS_Bullet>();
+  SceneObject* line = makeTemplate("Line", [](SceneObject* t) { t->add<LineRenderer>(); });
+  SceneObject* tmpl = bulletTemplate();
+  auto* proto = tmpl->get<AS_Bullet>();
   proto->MuzzleVelocity = 0;
   proto->DestroyWhenHit = false;
   proto->lineRenderer = line;
@@ -122,12 +122,12 @@ TEST_F(BulletTest, ABulletAtRestCastsTwoUnitsAlongItsLastDirectionAndStrikesACol
   frames(5);
   EXPECT_EQ(b->hitcount, 1) << "the same collider is never struck twice";
   int lines = 0;
-  for (GameObject* o : scene().allObjects()) {
+  for (SceneObject* o : scene().allObjects()) {
     if (o->name().rfind("laser ", 0) != 0) continue;
     ++lines;
     if (o->name().rfind("laser 20 ", 0) == 0) continue;  // the first ray at launch
     EXPECT_EQ(o->name(), "laser 2 direction (0.0, 0.0, 1.0)");
-    auto* lr = o->getComponent<LineRenderer>();
+    auto* lr = o->get<LineRenderer>();
     ASSERT_EQ(lr->positions.size(), 2u);
     EXPECT_NEAR(distance(lr->positions[0], lr->positions[1]), 2.0f, 1e-4f);
     EXPECT_FALSE(std::isnan(lr->positions[0].x));
@@ -149,17 +149,17 @@ class BulletPassThrough : public BulletTest, public ::testing::WithParamInterfac
 TEST_P(BulletPassThrough, StopsAtHitCountMaxOrAtScene) {
   const PassCase& c = GetParam();
   for (int i = 0; i < c.walls; ++i) {
-    GameObject* w = wall("Wall" + std::to_string(i), Vec3(0, 0, 30.0f + 20.0f * float(i)));
+    SceneObject* w = wall("Wall" + std::to_string(i), Vec3(0, 0, 30.0f + 20.0f * float(i)));
     if (i == c.sceneWall) w->setTag("scene");
   }
-  GameObject* tmpl = bulletTemplate();
-  tmpl->getComponent<AS_Bullet>()->DestroyWhenHit = false;
+  SceneObject* tmpl = bulletTemplate();
+  tmpl->get<AS_Bullet>()->DestroyWhenHit = false;
   AS_Bullet* b = fire(tmpl, Vec3(0.0f), Vec3(0, 0, 1));
   frames(30);
   EXPECT_EQ(b->hitcount, c.strikes);
   EXPECT_TRUE(b->destroyed);
   ASSERT_EQ(int(b->hittedList.size()), c.strikes);
-  EXPECT_EQ(b->hittedList.back()->gameObject()->name(), "Wall" + std::to_string(c.strikes - 1));
+  EXPECT_EQ(b->hittedList.back()->object()->name(), "Wall" + std::to_string(c.strikes - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bullet, BulletPassThrough,
@@ -169,27 +169,27 @@ INSTANTIATE_TEST_SUITE_P(Bullet, BulletPassThrough,
 
 TEST_F(BulletTest, EachStrikeSendsTheDamageMessageUpFromTheColliderAndTheNoticeFromTheBullet) {
   TypeRegistry::instance().add<MessageProbe>();
-  GameObject* house = object("House", Vec3(0, 0, 40));
-  auto* houseProbe = house->addComponent<MessageProbe>();
-  GameObject* pane = object("Pane", Vec3(0, 0, 40), &house->transform());
-  pane->addComponent<BoxCollider>()->size = Vec3(2, 2, 0.2f);
-  GameObject* tmpl = bulletTemplate();
-  tmpl->addComponent<MessageProbe>();
-  tmpl->getComponent<AS_Bullet>()->Damage = 25;
+  SceneObject* house = object("House", Vec3(0, 0, 40));
+  auto* houseProbe = house->add<MessageProbe>();
+  SceneObject* pane = object("Pane", Vec3(0, 0, 40), &house->transform());
+  pane->add<BoxCollider>()->size = Vec3(2, 2, 0.2f);
+  SceneObject* tmpl = bulletTemplate();
+  tmpl->add<MessageProbe>();
+  tmpl->get<AS_Bullet>()->Damage = 25;
   AS_Bullet* b = fire(tmpl, Vec3(0.0f), Vec3(0, 0, 1));
   frames(5);
   ASSERT_EQ(b->hitcount, 1);
   EXPECT_EQ(houseProbe->damages, std::vector<float>{25.0f}) << "delivered to the objects above too";
   EXPECT_EQ(houseProbe->hits, 0);
-  EXPECT_EQ(b->getComponent<MessageProbe>()->hits, 1);
-  EXPECT_TRUE(b->getComponent<MessageProbe>()->damages.empty());
+  EXPECT_EQ(b->get<MessageProbe>()->hits, 1);
+  EXPECT_TRUE(b->get<MessageProbe>()->damages.empty());
 }
 
 TEST_F(BulletTest, EveryReceiverOnTheAimLineIsReportedAtLaunch) {
   withRecordingCamera();
-  wall("Near", Vec3(0, 0, 50))->addComponent<Hit_Normal>();
+  wall("Near", Vec3(0, 0, 50))->add<Hit_Normal>();
   wall("Plain", Vec3(0, 0, 65));  // no receiver: not reported
-  wall("Far", Vec3(0, 0, 80))->addComponent<Hit_Normal>();
+  wall("Far", Vec3(0, 0, 80))->add<Hit_Normal>();
   fire(bulletTemplate(), Vec3(0.0f), Vec3(0, 0, 1));
   frames(1);
   ASSERT_EQ(preset_->count("FirstDetected"), 2);
@@ -200,8 +200,8 @@ TEST_F(BulletTest, EveryReceiverOnTheAimLineIsReportedAtLaunch) {
 
 TEST_F(BulletTest, GravityPredictionLocksTheTargetAndHomingFollowsItWhenItMoves) {
   withRecordingCamera();  // its preset's in-flight report ends the steering 40 units out
-  GameObject* t = wall("Walker", Vec3(0, 0, 200), Vec3(1, 2, 1));
-  t->addComponent<Hit_Normal>();
+  SceneObject* t = wall("Walker", Vec3(0, 0, 200), Vec3(1, 2, 1));
+  t->add<Hit_Normal>();
   AS_Bullet* b = fire(bulletTemplate(true), Vec3(0.0f), Vec3(0, 0, 1));
   frames(1);
   ASSERT_EQ(b->targetLocked.get(), t);
@@ -209,28 +209,28 @@ TEST_F(BulletTest, GravityPredictionLocksTheTargetAndHomingFollowsItWhenItMoves)
   t->transform().setPosition(Vec3(4, 0, 200));  // steps aside after the shot
   frames(20);
   ASSERT_EQ(b->hittedList.size(), 1u);
-  EXPECT_EQ(b->hittedList[0]->gameObject(), t);
+  EXPECT_EQ(b->hittedList[0]->object(), t);
   EXPECT_FALSE(b->targetLocked);
   EXPECT_EQ(preset_->count("FirstDetected"), 1) << "the prediction stops at the first receiver";
   EXPECT_EQ(preset_->count("TargetDetected"), 1);
 }
 
 TEST_F(BulletTest, WithoutABulletCameraAHomingBulletStillStrikesItsLockedTarget) {
-  GameObject* t = wall("Walker", Vec3(0, 0, 150), Vec3(1, 2, 1));
-  t->addComponent<Hit_Normal>();
+  SceneObject* t = wall("Walker", Vec3(0, 0, 150), Vec3(1, 2, 1));
+  t->add<Hit_Normal>();
   AS_Bullet* b = fire(bulletTemplate(true), Vec3(0.0f), Vec3(0, 0, 1));
   frames(1);
   ASSERT_EQ(b->targetLocked.get(), t);
   t->transform().setPosition(Vec3(2, 0, 150));
   frames(30);
   ASSERT_EQ(b->hittedList.size(), 1u) << "flies through its aim point instead of circling it";
-  EXPECT_EQ(b->hittedList[0]->gameObject(), t);
+  EXPECT_EQ(b->hittedList[0]->object(), t);
 }
 
 TEST_F(BulletTest, ZeroMuzzleVelocitySkipsThePredictionWithAWarning) {
-  wall("Ahead", Vec3(0, 0, 50))->addComponent<Hit_Normal>();
-  GameObject* tmpl = bulletTemplate(true);
-  tmpl->getComponent<AS_Bullet>()->MuzzleVelocity = 0;
+  wall("Ahead", Vec3(0, 0, 50))->add<Hit_Normal>();
+  SceneObject* tmpl = bulletTemplate(true);
+  tmpl->get<AS_Bullet>()->MuzzleVelocity = 0;
   LogCapture log;
   AS_Bullet* b = fire(tmpl, Vec3(0.0f), Vec3(0, 0, 1));
   frames(3);

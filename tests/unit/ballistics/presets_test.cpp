@@ -17,8 +17,8 @@ class PresetTest : public BallisticsFixture {
     frames(1);
     return static_cast<P*>(cam_->ActionPresets[0].get());
   }
-  Camera* playerCam() { return player->getComponent<Camera>(); }
-  Camera* bulletCam() { return cam_->getComponent<Camera>(); }
+  Camera* playerCam() { return player->get<Camera>(); }
+  Camera* bulletCam() { return cam_->get<Camera>(); }
   AS_ActionCamera* cam_ = nullptr;
 };
 
@@ -29,7 +29,7 @@ TEST_F(PresetTest, FollowPresetTakesTheViewInSlowMotionAndGivesItBackAtTheStrike
   frames(1);
   EXPECT_TRUE(cam_->InAction);
   EXPECT_TRUE(cam_->Detected);
-  EXPECT_EQ(cam_->ObjectLookAtRoot.get(), dm->gameObject());
+  EXPECT_EQ(cam_->ObjectLookAtRoot.get(), dm->object());
   EXPECT_FALSE(playerCam()->enabled());
   EXPECT_TRUE(bulletCam()->enabled());
   EXPECT_NEAR(timeScale(), 0.4f, 1e-5f) << "0.4 at once, held by the request";
@@ -66,10 +66,10 @@ TEST_F(PresetTest, FollowPresetTakesTheViewInSlowMotionAndGivesItBackAtTheStrike
 TEST_F(PresetTest, FollowPresetInAGatedSceneLeavesTheCameraOffAndAMissGivesTheViewBack) {
   start<AP_BulletFollowPreset>(1);
   // A receiver on a walk-through layer: the look-ahead sees it, the strike rays pass it.
-  GameObject* ghost = wall("Ghost", Vec3(0, 0, 100));
+  SceneObject* ghost = wall("Ghost", Vec3(0, 0, 100));
   ghost->setLayer(4);
-  ghost->addComponent<Hit_Normal>();
-  engine.time().timeScale = 0.3f;
+  ghost->add<Hit_Normal>();
+  engine.clocks().timeScale = 0.3f;
   LogCapture log;
   AS_Bullet* b = fire(bulletTemplate(), Vec3(0.0f), Vec3(0, 0, 1));
   frames(1);
@@ -89,13 +89,13 @@ TEST_F(PresetTest, FollowPresetInAGatedSceneLeavesTheCameraOffAndAMissGivesTheVi
   EXPECT_EQ(scene().find("Bullet"), nullptr);
   EXPECT_TRUE(playerCam()->enabled());
   EXPECT_FALSE(bulletCam()->enabled());
-  EXPECT_TRUE(player->getComponent<AudioListener>()->enabled());
+  EXPECT_TRUE(player->get<AudioListener>()->enabled());
 }
 
 TEST_F(PresetTest, FastHitFramesTheTargetFromLengthCastBehindInALightSlowMotion) {
   auto* p = start<AP_FastHit>(3);
-  GameObject* t = wall("Target", Vec3(0, 0, 60));
-  auto* receiver = t->addComponent<Hit_Normal>();
+  SceneObject* t = wall("Target", Vec3(0, 0, 60));
+  auto* receiver = t->add<Hit_Normal>();
   cam_->ClearTarget();  // LengthMult 1: 15 units
   Vec3 forward = cam_->transform().forward();
   LogCapture log;
@@ -113,8 +113,8 @@ TEST_F(PresetTest, FastHitFramesTheTargetFromLengthCastBehindInALightSlowMotion)
 
 TEST_F(PresetTest, HitSlowFreezesTimeAtOnceAndBlendsTheFieldOfViewTowardThirtyFive) {
   auto* p = start<AP_HitSlowPreset>(3);
-  GameObject* t = wall("Target", Vec3(0, 0, 60));
-  auto* receiver = t->addComponent<Hit_Normal>();
+  SceneObject* t = wall("Target", Vec3(0, 0, 60));
+  auto* receiver = t->add<Hit_Normal>();
   float fovBefore = bulletCam()->fieldOfView;
   p->TargetDetected(nullptr, receiver, Vec3(0, 1, 59.9f));
   EXPECT_FLOAT_EQ(timeScale(), 0.02f);
@@ -132,7 +132,7 @@ TEST_F(PresetTest, HitSlowFreezesTimeAtOnceAndBlendsTheFieldOfViewTowardThirtyFi
 TEST_F(PresetTest, SlowmotionPresetSlowsTimeBesideTheBulletWithoutTakingTheView) {
   auto* p = start<AP_Slowmotion>(3);
   p->ZoomMulti = 2;
-  wall("Target", Vec3(0, 0, 100))->addComponent<Hit_Normal>();
+  wall("Target", Vec3(0, 0, 100))->add<Hit_Normal>();
   AS_Bullet* b = fire(bulletTemplate(), Vec3(0.0f), Vec3(0, 0, 1));
   Vec3 at = b->transform().position();
   frames(1);

@@ -23,9 +23,9 @@ class ReceiverDamage : public ReceiverTest, public ::testing::WithParamInterface
 TEST_P(ReceiverDamage, BodyStrikeTakesMultTimesDamageTruncated) {
   const DamageCase& c = GetParam();
   DamageManager* dm = target("T", Vec3(0, 0, 60));
-  dm->transform().find("Spine")->gameObject()->getComponent<Hit_Body>()->DamageMult = c.mult;
-  GameObject* tmpl = bulletTemplate();
-  tmpl->getComponent<AS_Bullet>()->Damage = c.damage;
+  dm->transform().find("Spine")->object()->get<Hit_Body>()->DamageMult = c.mult;
+  SceneObject* tmpl = bulletTemplate();
+  tmpl->get<AS_Bullet>()->Damage = c.damage;
   AS_Bullet* b = fire(tmpl, Vec3(0, 0, 1), Vec3(0, 0, 1));
   frames(8);
   EXPECT_EQ(dm->hp, 100 - c.taken);
@@ -39,28 +39,28 @@ INSTANTIATE_TEST_SUITE_P(Receivers, ReceiverDamage,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiverTest, StrikeSoundStartsAtHalfPitchThenFollowsTheTimeScale) {
-  GameObject* wallObj = wall("Wall", Vec3(0.0f));
-  auto* receiver = wallObj->addComponent<Hit_Normal>();
+  SceneObject* wallObj = wall("Wall", Vec3(0.0f));
+  auto* receiver = wallObj->add<Hit_Normal>();
   receiver->Sounds = {qv::test::toneClip(1.0f)};
-  engine.time().timeScale = 0.2f;
+  engine.clocks().timeScale = 0.2f;
   receiver->AddAudio(Vec3(1, 2, 3));
-  GameObject* sound = scene().find("SoundHit");
+  SceneObject* sound = scene().find("SoundHit");
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(sound->transform().position(), Vec3(1, 2, 3));
   frames(1);  // start, then the first per-frame step
   ASSERT_EQ(rec->plays().size(), 1u);
   EXPECT_FLOAT_EQ(rec->plays()[0].pitch, 0.5f);
-  EXPECT_FLOAT_EQ(sound->getComponent<AudioSource>()->pitch, 0.2f);
+  EXPECT_FLOAT_EQ(sound->get<AudioSource>()->pitch, 0.2f);
   // Gone after 3 s of game time (15 s of frames at 0.2).
   frames(int(3.0f / (0.02f * 0.2f)) + 2);
   EXPECT_EQ(scene().find("SoundHit"), nullptr);
 }
 
 TEST_F(ReceiverTest, WithoutADamageManagerAStrikeStillSoundsAndLeavesADecal) {
-  GameObject* decal = makeTemplate("Decal", [](GameObject*) {});
-  GameObject* root = object("Statue", Vec3(0, 0, 40));
-  GameObject* part = object("Torso", Vec3(0, 0, 40), &root->transform());
-  auto* body = part->addComponent<Hit_Body>();
+  SceneObject* decal = makeTemplate("Decal", [](SceneObject*) {});
+  SceneObject* root = object("Statue", Vec3(0, 0, 40));
+  SceneObject* part = object("Torso", Vec3(0, 0, 40), &root->transform());
+  auto* body = part->add<Hit_Body>();
   body->DecayFX = decal;
   body->Sounds = {qv::test::toneClip(0.5f)};
   AS_Bullet* b = fire(bulletTemplate(), Vec3(0.0f), Vec3(0, 0, 1));
@@ -68,7 +68,7 @@ TEST_F(ReceiverTest, WithoutADamageManagerAStrikeStillSoundsAndLeavesADecal) {
   EXPECT_EQ(b->hitcount, 1);
   EXPECT_EQ(body->RootObject.get(), root) << "the root of the hierarchy by default";
   EXPECT_FALSE(body->damageManage);
-  GameObject* copy = scene().find("Decal");
+  SceneObject* copy = scene().find("Decal");
   ASSERT_NE(copy, nullptr);
   // Facing along the shot, tipped down by a fifth of the up vector.
   Vec3 f = copy->transform().forward();
@@ -77,16 +77,16 @@ TEST_F(ReceiverTest, WithoutADamageManagerAStrikeStillSoundsAndLeavesADecal) {
 }
 
 TEST_F(ReceiverTest, RagdollForceGivesEveryBodyBelowItsStartingVelocity) {
-  GameObject* root = object("Ragdoll", Vec3(0, 10, 0));
-  GameObject* arm = object("Arm", Vec3(1, 10, 0), &root->transform());
-  for (GameObject* g : {root, arm}) {
-    g->addComponent<SphereCollider>();
-    g->addComponent<Rigidbody>()->useGravity = false;
+  SceneObject* root = object("Ragdoll", Vec3(0, 10, 0));
+  SceneObject* arm = object("Arm", Vec3(1, 10, 0), &root->transform());
+  for (SceneObject* g : {root, arm}) {
+    g->add<SphereCollider>();
+    g->add<RigidBody>()->hasGravity = false;
   }
-  root->addComponent<RagdollForce>()->startingVelocity = Vec3(0, 0, 5);
+  root->add<RagdollForce>()->startingVelocity = Vec3(0, 0, 5);
   frames(1);
-  EXPECT_NEAR(root->getComponent<Rigidbody>()->velocity().z, 5.0f, 1e-3f);
-  EXPECT_NEAR(arm->getComponent<Rigidbody>()->velocity().z, 5.0f, 1e-3f);
+  EXPECT_NEAR(root->get<RigidBody>()->velocity().z, 5.0f, 1e-3f);
+  EXPECT_NEAR(arm->get<RigidBody>()->velocity().z, 5.0f, 1e-3f);
 }
 
 }  // namespace

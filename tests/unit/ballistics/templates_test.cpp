@@ -22,15 +22,15 @@ class TemplateTest : public BallisticsFixture {
     registerAnimTypes();
     setAssetRoot(std::string(QV_SOURCE_DIR) + "/assets");
   }
-  GameObject* load(const std::string& file) {
-    GameObject* t = nullptr;
+  SceneObject* load(const std::string& file) {
+    SceneObject* t = nullptr;
     EXPECT_NO_THROW(t = loadTemplate(engine, file)) << file;
     return t;
   }
   static std::set<std::string> bonePaths(const Transform& t, const std::string& prefix = "") {
     std::set<std::string> out;
     for (Transform* c : t.children()) {
-      std::string p = prefix + c->gameObject()->name();
+      std::string p = prefix + c->object()->name();
       out.insert(p);
       for (auto& s : bonePaths(*c, p + "/")) out.insert(s);
     }
@@ -39,30 +39,30 @@ class TemplateTest : public BallisticsFixture {
 };
 
 TEST_F(TemplateTest, BulletCarriesItsBodyEffectsAndTag) {
-  GameObject* b = load("prefabs/bullet.json");
+  SceneObject* b = load("templates/bullet.json");
   ASSERT_NE(b, nullptr);
-  auto* bullet = b->getComponent<AS_Bullet>();
+  auto* bullet = b->get<AS_Bullet>();
   ASSERT_NE(bullet, nullptr);
-  EXPECT_NE(b->getComponent<Rigidbody>(), nullptr);
+  EXPECT_NE(b->get<RigidBody>(), nullptr);
   EXPECT_EQ(b->tag(), "Bullet");
   EXPECT_TRUE(bullet->ParticleHit);
   EXPECT_FLOAT_EQ(bullet->MuzzleVelocity, 790);
 }
 
 TEST_F(TemplateTest, TargetHumanoidHasReceiversAManagerAndDeadBodiesWithItsBones) {
-  GameObject* t = load("prefabs/target_humanoid.json");
+  SceneObject* t = load("templates/target_humanoid.json");
   ASSERT_NE(t, nullptr);
-  auto* dm = t->getComponent<DamageManager>();
+  auto* dm = t->get<DamageManager>();
   ASSERT_NE(dm, nullptr);
   ASSERT_GE(dm->deadbody.size(), 3u) << "body receivers pick 2, head receivers 0";
   Transform* spine = t->transform().find("Hips/Spine");
   Transform* head = t->transform().find("Hips/Spine/Head");
   ASSERT_TRUE(spine && head);
-  EXPECT_NE(spine->gameObject()->getComponent<Hit_Body>(), nullptr);
-  EXPECT_NE(spine->gameObject()->getComponent<CapsuleCollider>(), nullptr);
-  EXPECT_NE(head->gameObject()->getComponent<Hit_Head>(), nullptr);
-  EXPECT_EQ(spine->gameObject()->getComponent<Hit_Body>()->RootObject.get(), t);
-  auto* anim = t->getComponent<Animation>();
+  EXPECT_NE(spine->object()->get<Hit_Body>(), nullptr);
+  EXPECT_NE(spine->object()->get<CapsuleCollider>(), nullptr);
+  EXPECT_NE(head->object()->get<Hit_Head>(), nullptr);
+  EXPECT_EQ(spine->object()->get<Hit_Body>()->RootObject.get(), t);
+  auto* anim = t->get<AnimationPlayer>();
   ASSERT_NE(anim, nullptr);
   EXPECT_NE(anim->state("walk"), nullptr);
   EXPECT_NE(anim->state("idle"), nullptr);
@@ -75,13 +75,13 @@ TEST_F(TemplateTest, TargetHumanoidHasReceiversAManagerAndDeadBodiesWithItsBones
 }
 
 TEST_F(TemplateTest, SurfaceAndBulletTimeCamera) {
-  GameObject* s = load("prefabs/surface.json");
+  SceneObject* s = load("templates/surface.json");
   ASSERT_NE(s, nullptr);
-  EXPECT_NE(s->getComponent<Hit_Normal>(), nullptr);
+  EXPECT_NE(s->get<Hit_Normal>(), nullptr);
   EXPECT_EQ(s->tag(), "scene");
-  GameObject* c = load("prefabs/action_camera.json");
+  SceneObject* c = load("templates/action_camera.json");
   ASSERT_NE(c, nullptr);
-  auto* cam = c->getComponent<AS_ActionCamera>();
+  auto* cam = c->get<AS_ActionCamera>();
   ASSERT_NE(cam, nullptr);
   ASSERT_EQ(cam->ActionPresets.size(), 5u);
   std::set<std::string> kinds;
@@ -89,7 +89,7 @@ TEST_F(TemplateTest, SurfaceAndBulletTimeCamera) {
   EXPECT_EQ(kinds.size(), 5u);
   EXPECT_EQ(std::string(cam->ActionPresets[0]->typeName()), "AP_BulletFollowPreset");
   EXPECT_TRUE(cam->SpotLight);
-  EXPECT_FALSE(c->getComponent<Camera>()->enabled());
+  EXPECT_FALSE(c->get<Camera>()->enabled());
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ class Target : public Component {
 class Pointer : public Component {
   QV_COMPONENT(Pointer)
  public:
-  Ref<GameObject> object;
+  Ref<SceneObject> object;
   Ref<Target> target;
-  Ref<GameObject> bullet;
-  Ref<GameObject> needed;
-  std::vector<Ref<GameObject>> list;
+  Ref<SceneObject> bullet;
+  Ref<SceneObject> needed;
+  std::vector<Ref<SceneObject>> list;
   bool sawTargetAtCreate = false;
   void describe(Describer& d) override {
     Component::describe(d);
@@ -51,13 +51,13 @@ struct SceneFileTest : ::testing::Test {
     TypeRegistry::instance().add<Target>();
     TypeRegistry::instance().add<Pointer>();
     dir = fs::temp_directory_path() / ("qv_scene_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "prefabs");
-    write("prefabs/enemy.json", R"({"root": {"name": "Enemy", "tag": "Enemy",
+    fs::create_directories(dir / "templates");
+    write("templates/enemy.json", R"({"root": {"name": "Enemy", "tag": "Enemy",
       "components": [{"type": "Pointer", "object": "Head", "target": "Head", "needed": ".",
-                      "bullet": "prefab:prefabs/bullet.json"}],
+                      "bullet": "template:templates/bullet.json"}],
       "children": [{"name": "Head", "position": [0, 1.7, 0], "layer": 9,
                     "components": [{"type": "Target", "health": 50}]}]}})");
-    write("prefabs/bullet.json", R"({"root": {"name": "Bullet", "components": [{"type": "Target"}]}})");
+    write("templates/bullet.json", R"({"root": {"name": "Bullet", "components": [{"type": "Target"}]}})");
     setAssetRoot(dir.string());
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -79,24 +79,24 @@ struct SceneFileTest : ::testing::Test {
 TEST_F(SceneFileTest, LoadsObjectsTemplatesAndRebindsReferencesIntoCopies) {
   write("scene.json", R"({"objects": [
     {"name": "World", "children": [{"name": "Wall", "components": [{"type": "Target", "offset": [1, 2, 3]}]}]},
-    {"prefab": "prefabs/enemy.json", "name": "Enemy A", "position": [10, 0, 0],
+    {"template": "templates/enemy.json", "name": "Enemy A", "position": [10, 0, 0],
      "overrides": {"Head": {"Target": {"health": 25}}}},
-    {"prefab": "prefabs/enemy.json", "name": "Enemy B", "position": [20, 0, 0]},
+    {"template": "templates/enemy.json", "name": "Enemy B", "position": [20, 0, 0]},
     {"name": "Watcher", "components": [{"type": "Pointer", "object": "World/Wall", "target": "Enemy A/Head",
       "needed": "Enemy B", "list": ["Enemy A", "Enemy B", null]}]}
   ]})");
   loadSceneFile(engine, "scene.json");
   Scene& s = engine.scene();
-  GameObject* a = s.find("Enemy A");
-  GameObject* b = s.find("Enemy B");
+  SceneObject* a = s.find("Enemy A");
+  SceneObject* b = s.find("Enemy B");
   ASSERT_TRUE(a && b);
-  auto* pa = a->getComponent<Pointer>();
-  auto* pb = b->getComponent<Pointer>();
+  auto* pa = a->get<Pointer>();
+  auto* pb = b->get<Pointer>();
   // Each copy's references point into that copy.
   EXPECT_EQ(pa->object.get(), s.find("Enemy A/Head"));
-  EXPECT_EQ(pb->target.get(), s.find("Enemy B/Head")->getComponent<Target>());
+  EXPECT_EQ(pb->target.get(), s.find("Enemy B/Head")->get<Target>());
   EXPECT_EQ(pa->needed.get(), a);
-  EXPECT_TRUE(pa->sawTargetAtCreate);  // references are bound before creation hooks run
+  EXPECT_TRUE(pa->sawTargetAtCreate);       // references are bound before creation hooks run
   EXPECT_FLOAT_EQ(pa->target->health, 25);  // override
   EXPECT_FLOAT_EQ(pb->target->health, 50);
   EXPECT_EQ(s.find("Enemy A/Head")->layer(), 9);
@@ -105,19 +105,19 @@ TEST_F(SceneFileTest, LoadsObjectsTemplatesAndRebindsReferencesIntoCopies) {
   ASSERT_TRUE(pa->bullet.valid());
   EXPECT_TRUE(pa->bullet->isTemplate());
   EXPECT_EQ(s.find("Bullet"), nullptr);
-  GameObject* shot = s.instantiate(pa->bullet.get(), {1, 2, 3}, Quat(1, 0, 0, 0));
+  SceneObject* shot = s.spawn(pa->bullet.get(), {1, 2, 3}, Quat(1, 0, 0, 0));
   EXPECT_EQ(shot->transform().position(), Vec3(1, 2, 3));
   EXPECT_FALSE(shot->isTemplate());
-  auto* w = s.find("Watcher")->getComponent<Pointer>();
+  auto* w = s.find("Watcher")->get<Pointer>();
   EXPECT_EQ(w->object.get(), s.find("World/Wall"));
   ASSERT_EQ(w->list.size(), 3u);
   EXPECT_EQ(w->list[1].get(), b);
   EXPECT_FALSE(w->list[2].valid());
-  EXPECT_EQ(s.find("World/Wall")->getComponent<Target>()->offset, Vec3(1, 2, 3));
+  EXPECT_EQ(s.find("World/Wall")->get<Target>()->offset, Vec3(1, 2, 3));
 
   // Copying a live copy rebinds again, into the new copy.
-  GameObject* c = s.instantiate(a, {0, 0, 0}, Quat(1, 0, 0, 0));
-  EXPECT_EQ(c->getComponent<Pointer>()->object.get(), c->transform().find("Head")->gameObject());
+  SceneObject* c = s.spawn(a, {0, 0, 0}, Quat(1, 0, 0, 0));
+  EXPECT_EQ(c->get<Pointer>()->object.get(), c->transform().find("Head")->object());
 }
 
 TEST_F(SceneFileTest, EachKindOfBadInputNamesFilePathAndProblem) {
@@ -139,35 +139,39 @@ TEST_F(SceneFileTest, EachKindOfBadInputNamesFilePathAndProblem) {
        {"required field 'needed' of Pointer is missing"}},
       {R"({"objects": [{"name": "x", "components": [{"type": "Pointer", "needed": null}]}]})",
        {"required field 'needed' of Pointer refers to nothing"}},
-      {R"({"objects": [{"prefab": "prefabs/missing.json"}]})", {"/objects/0/prefab", "prefabs/missing.json", "cannot read"}},
+      {R"({"objects": [{"template": "templates/missing.json"}]})",
+       {"/objects/0/template", "templates/missing.json", "cannot read"}},
       {R"({"objects": [{"name": "x", "layer": 40}]})", {"/objects/0/layer", "0..31"}},
       {R"({"things": []})", {"/objects", "expected a list of objects"}},
   };
   for (auto& c : cases) {
     std::string msg = loadError(c.text);
-    for (auto& e : c.expect) EXPECT_NE(msg.find(e), std::string::npos) << "message: " << msg << "\nwanted: " << e;
+    for (auto& e : c.expect)
+      EXPECT_NE(msg.find(e), std::string::npos) << "message: " << msg << "\nwanted: " << e;
     // Nothing of a failed file is left behind.
     EXPECT_EQ(engine.scene().objectCount(), 0u) << msg;
   }
 }
 
 TEST_F(SceneFileTest, AVariantTemplateCopiesItsBaseWithChanges) {
-  write("prefabs/tough_enemy.json", R"({"root": {"prefab": "prefabs/enemy.json", "name": "Tough",
+  write("templates/tough_enemy.json", R"({"root": {"template": "templates/enemy.json", "name": "Tough",
       "overrides": {"Head": {"Target": {"health": 500}}}}})");
-  write("prefabs/loop_a.json", R"({"root": {"prefab": "prefabs/loop_b.json"}})");
-  write("prefabs/loop_b.json", R"({"root": {"name": "B", "children": [{"prefab": "prefabs/loop_a.json"}]}})");
-  GameObject* tough = loadTemplate(engine, "prefabs/tough_enemy.json");
+  write("templates/loop_a.json", R"({"root": {"template": "templates/loop_b.json"}})");
+  write("templates/loop_b.json",
+        R"({"root": {"name": "B", "children": [{"template": "templates/loop_a.json"}]}})");
+  SceneObject* tough = loadTemplate(engine, "templates/tough_enemy.json");
   ASSERT_TRUE(tough->isTemplate());
   EXPECT_EQ(tough->name(), "Tough");
-  GameObject* copy = engine.scene().instantiate(tough, Vec3(0.0f), Quat(1, 0, 0, 0));
-  EXPECT_FLOAT_EQ(copy->transform().find("Head")->gameObject()->getComponent<Target>()->health, 500);
+  SceneObject* copy = engine.scene().spawn(tough, Vec3(0.0f), Quat(1, 0, 0, 0));
+  EXPECT_FLOAT_EQ(copy->transform().find("Head")->object()->get<Target>()->health, 500);
   // References inside the variant point into each copy, as in its base.
-  EXPECT_EQ(copy->getComponent<Pointer>()->object.get(), copy->transform().find("Head")->gameObject());
-  GameObject* base = engine.scene().instantiate(loadTemplate(engine, "prefabs/enemy.json"), Vec3(0.0f), Quat(1, 0, 0, 0));
-  EXPECT_FLOAT_EQ(base->transform().find("Head")->gameObject()->getComponent<Target>()->health, 50);
+  EXPECT_EQ(copy->get<Pointer>()->object.get(), copy->transform().find("Head")->object());
+  SceneObject* base =
+      engine.scene().spawn(loadTemplate(engine, "templates/enemy.json"), Vec3(0.0f), Quat(1, 0, 0, 0));
+  EXPECT_FLOAT_EQ(base->transform().find("Head")->object()->get<Target>()->health, 50);
   // A template that copies itself through another is refused, not loaded forever.
   try {
-    loadTemplate(engine, "prefabs/loop_a.json");
+    loadTemplate(engine, "templates/loop_a.json");
     FAIL();
   } catch (const SceneLoadError& e) {
     EXPECT_NE(std::string(e.what()).find("copies itself"), std::string::npos) << e.what();

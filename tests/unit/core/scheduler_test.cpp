@@ -19,17 +19,17 @@ class Counter : public Component {
   }
   void Tick() {
     ++calls;
-    at.push_back(Engine::get().time().time);
+    at.push_back(Engine::get().clocks().gameTime);
   }
-  void onUpdate() override {
-    if (rescheduleEachFrame) invoke("Tick", 0);
+  void onFrame() override {
+    if (rescheduleEachFrame) callLater("Tick", 0);
   }
 };
 
 struct SchedulerTest : ::testing::Test {
   void SetUp() override {
     TypeRegistry::instance().add<Counter>();
-    c = engine.scene().createObject("o")->addComponent<Counter>();
+    c = engine.scene().createObject("o")->add<Counter>();
   }
   Engine engine{{.headless = true, .fixedFrameTime = 0.1f}};
   Counter* c = nullptr;
@@ -37,16 +37,16 @@ struct SchedulerTest : ::testing::Test {
 }  // namespace
 
 TEST_F(SchedulerTest, CallWithNoDelayRunsOnceAtTimeScaleZero) {
-  engine.time().timeScale = 0;
-  c->invoke("Tick", 0);
+  engine.clocks().timeScale = 0;
+  c->callLater("Tick", 0);
   engine.runFrames(5);
   EXPECT_EQ(c->calls, 1);
 }
 
 TEST_F(SchedulerTest, DelayCountsScaledTime) {
   // 0.5 s of game time at time scale 0.5 takes 1 s of frames.
-  engine.time().timeScale = 0.5f;
-  c->invoke("Tick", 0.5f);
+  engine.clocks().timeScale = 0.5f;
+  c->callLater("Tick", 0.5f);
   engine.runFrames(9);
   EXPECT_EQ(c->calls, 0);
   engine.runFrames(1);
@@ -54,11 +54,11 @@ TEST_F(SchedulerTest, DelayCountsScaledTime) {
 }
 
 TEST_F(SchedulerTest, RepeatingFirstAfterDelayThenEveryPeriod) {
-  c->invokeRepeating("Tick", 1.0f, 0.5f);
+  c->callEvery("Tick", 1.0f, 0.5f);
   engine.runFrames(30);  // 3 s
   ASSERT_EQ(c->calls, 5);
   for (int i = 0; i < 5; ++i) EXPECT_NEAR(c->at[size_t(i)], 1.0 + 0.5 * i, 1e-6);
-  c->cancelInvoke("Tick");
+  c->cancelCalls("Tick");
   engine.runFrames(10);
   EXPECT_EQ(c->calls, 5);
 }
@@ -72,12 +72,12 @@ TEST_F(SchedulerTest, RescheduledEveryFrameDoesNotPileUp) {
 }
 
 TEST_F(SchedulerTest, RunsWhileInactiveAndIsDroppedWithTheComponent) {
-  c->gameObject()->setActive(false);
-  c->invoke("Tick", 0.2f);
+  c->object()->setActive(false);
+  c->callLater("Tick", 0.2f);
   engine.runFrames(3);
   EXPECT_EQ(c->calls, 1);
-  c->invokeRepeating("Tick", 0.1f, 0.1f);
-  engine.scene().destroy(c->gameObject());
+  c->callEvery("Tick", 0.1f, 0.1f);
+  engine.scene().remove(c->object());
   engine.runFrames(5);  // must not touch the removed component
   EXPECT_EQ(engine.scheduler().pendingCount(), 0u);
 }

@@ -46,11 +46,8 @@ TEST(EulerReadBack, AnglesComeBackInZeroTo360) {
   struct Case {
     Vec3 in, out;
   } cases[] = {
-      {{0, -90, 0}, {0, 270, 0}},
-      {{-30, 0, 0}, {330, 0, 0}},
-      {{10, 20, 30}, {10, 20, 30}},
-      {{0, 370, 0}, {0, 10, 0}},
-      {{350, 200, 100}, {350, 200, 100}},
+      {{0, -90, 0}, {0, 270, 0}}, {{-30, 0, 0}, {330, 0, 0}},         {{10, 20, 30}, {10, 20, 30}},
+      {{0, 370, 0}, {0, 10, 0}},  {{350, 200, 100}, {350, 200, 100}},
   };
   for (auto& c : cases) {
     Vec3 e = eulerFromQuat(quatFromEuler(c.in));
@@ -65,32 +62,32 @@ TEST(EulerReadBack, AnglesComeBackInZeroTo360) {
 TEST(TransformHierarchy, ChildWorldPoseComposesParent) {
   Engine engine({.headless = true});
   Scene& s = engine.scene();
-  GameObject* parent = s.createObject("parent");
-  GameObject* child = s.createObject("child", &parent->transform());
+  SceneObject* parent = s.createObject("parent");
+  SceneObject* child = s.createObject("child", &parent->transform());
   parent->transform().setLocalPosition({10, 0, 0});
-  parent->transform().setLocalEulerAngles({0, 90, 0});
+  parent->transform().setLocalEuler({0, 90, 0});
   parent->transform().setLocalScale({2, 2, 2});
   child->transform().setLocalPosition({0, 0, 1});
   // Child's local +z (1 unit, scaled 2) turned by yaw 90 lies along +x.
   expectNear(child->transform().position(), {12, 0, 0});
   expectNear(child->transform().forward(), {1, 0, 0});
-  expectNear(child->transform().lossyScale(), {2, 2, 2});
+  expectNear(child->transform().worldScale(), {2, 2, 2});
 
   child->transform().setPosition({10, 5, 0});
   expectNear(child->transform().localPosition(), {0, 2.5f, 0});
-  expectNear(child->transform().inverseTransformPoint(child->transform().position()), {0, 0, 0});
+  expectNear(child->transform().toLocalPoint(child->transform().position()), {0, 0, 0});
 }
 
 TEST(TransformHierarchy, ReparentingKeepsWorldPose) {
   Engine engine({.headless = true});
   Scene& s = engine.scene();
-  GameObject* a = s.createObject("a");
-  GameObject* b = s.createObject("b");
-  GameObject* item = s.createObject("item", &a->transform());
+  SceneObject* a = s.createObject("a");
+  SceneObject* b = s.createObject("b");
+  SceneObject* item = s.createObject("item", &a->transform());
   a->transform().setLocalPosition({1, 2, 3});
-  a->transform().setLocalEulerAngles({0, 45, 0});
+  a->transform().setLocalEuler({0, 45, 0});
   b->transform().setLocalPosition({-5, 0, 0});
-  b->transform().setLocalEulerAngles({30, 0, 0});
+  b->transform().setLocalEuler({30, 0, 0});
   item->transform().setLocalPosition({0, 1, 2});
   Vec3 before = item->transform().position();
   Quat rotBefore = item->transform().rotation();
@@ -106,13 +103,13 @@ TEST(TransformHierarchy, ReparentingKeepsWorldPose) {
 
 TEST(TransformLookAt, ForwardPointsAtTarget) {
   Engine engine({.headless = true});
-  GameObject* o = engine.scene().createObject("o");
+  SceneObject* o = engine.scene().createObject("o");
   o->transform().setPosition({1, 1, 1});
   o->transform().lookAt({1, 1, 11});
   expectNear(o->transform().forward(), {0, 0, 1});
   o->transform().lookAt({11, 1, 1});
   expectNear(o->transform().forward(), {1, 0, 0});
-  expectNear(o->transform().eulerAngles(), {0, 90, 0}, 1e-2f);
+  expectNear(o->transform().euler(), {0, 90, 0}, 1e-2f);
   expectNear(o->transform().right(), {0, 0, -1});
 }
 

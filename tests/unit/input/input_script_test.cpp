@@ -128,7 +128,7 @@ TEST_F(PlayedScriptTest, EventsArriveBeforeTheFramesTheScriptNames) {
     engine->frame();
     if (TouchControls::buttonDown("Fire")) downs.push_back(f);
     if (TouchControls::buttonUp("Fire")) ups.push_back(f);
-    if (input->getKeyDown(Key::R)) keys.push_back(f);
+    if (input->keyPressed(Key::R)) keys.push_back(f);
   }
   EXPECT_EQ(downs, std::vector<int>{2});
   EXPECT_EQ(ups, std::vector<int>{4});
@@ -146,7 +146,7 @@ TEST_F(PlayedScriptTest, ScriptsBuiltInCodeMatchTheFileForm) {
   EXPECT_EQ(input->touch(0).deltaPosition, Vec2(10, 0));
   engine->frame();
   EXPECT_EQ(input->touch(0).phase, TouchPhase::Ended);
-  EXPECT_TRUE(input->getKeyDown("q"));
+  EXPECT_TRUE(input->keyPressed("q"));
 }
 
 }  // namespace

@@ -59,19 +59,19 @@ TEST_F(InputStateTest, KeyEdgesPerFrame) {
   for (size_t i = 0; i < rows.size(); ++i) {
     for (auto& e : rows[i].events) input->inject(e);
     engine->frame();
-    EXPECT_EQ(input->getKeyDown("left shift"), rows[i].down) << "frame " << i;
-    EXPECT_EQ(input->getKey("left shift"), rows[i].held) << "frame " << i;
-    EXPECT_EQ(input->getKeyUp("left shift"), rows[i].up) << "frame " << i;
+    EXPECT_EQ(input->keyPressed("left shift"), rows[i].down) << "frame " << i;
+    EXPECT_EQ(input->keyHeld("left shift"), rows[i].held) << "frame " << i;
+    EXPECT_EQ(input->keyReleased("left shift"), rows[i].up) << "frame " << i;
   }
 }
 
 TEST_F(InputStateTest, UnknownNamesReadNothingAndWarnOnce) {
   LogCapture log;
   frame({InputEvent::keyDown(Key::Z)});
-  EXPECT_FALSE(input->getKey("zed"));
-  EXPECT_FALSE(input->getKey("zed"));
-  EXPECT_EQ(input->getAxis("Sideways"), 0.0f);
-  EXPECT_FALSE(input->getButtonDown("Fire3"));
+  EXPECT_FALSE(input->keyHeld("zed"));
+  EXPECT_FALSE(input->keyHeld("zed"));
+  EXPECT_EQ(input->axis("Sideways"), 0.0f);
+  EXPECT_FALSE(input->buttonPressed("Fire3"));
   EXPECT_EQ(log.count("unknown key name: zed"), 1);
   EXPECT_EQ(log.count("unknown axis: Sideways"), 1);
   EXPECT_EQ(log.count("unknown button: Fire3"), 1);
@@ -97,57 +97,57 @@ TEST_F(InputStateTest, VirtualButtonsFollowEverySource) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     frame({c.down});
-    EXPECT_TRUE(input->getButtonDown(c.button));
-    EXPECT_TRUE(input->getButton(c.button));
+    EXPECT_TRUE(input->buttonPressed(c.button));
+    EXPECT_TRUE(input->buttonHeld(c.button));
     frame();
-    EXPECT_FALSE(input->getButtonDown(c.button));
-    EXPECT_TRUE(input->getButton(c.button));
+    EXPECT_FALSE(input->buttonPressed(c.button));
+    EXPECT_TRUE(input->buttonHeld(c.button));
     frame({c.up});
-    EXPECT_FALSE(input->getButton(c.button));
-    EXPECT_TRUE(input->getButtonUp(c.button));
+    EXPECT_FALSE(input->buttonHeld(c.button));
+    EXPECT_TRUE(input->buttonReleased(c.button));
     frame();
-    EXPECT_FALSE(input->getButtonUp(c.button));
+    EXPECT_FALSE(input->buttonReleased(c.button));
   }
 }
 
 TEST_F(InputStateTest, TwoSourcesOfOneButtonMakeOnePress) {
   frame({InputEvent::keyDown(Key::Space)});
-  EXPECT_TRUE(input->getButtonDown("Jump"));
+  EXPECT_TRUE(input->buttonPressed("Jump"));
   frame({InputEvent::padButton(PadButton::A, true)});
-  EXPECT_FALSE(input->getButtonDown("Jump"));  // already held through the space bar
+  EXPECT_FALSE(input->buttonPressed("Jump"));  // already held through the space bar
   frame({InputEvent::keyUp(Key::Space)});
-  EXPECT_FALSE(input->getButtonUp("Jump"));  // still held through the controller
-  EXPECT_TRUE(input->getButton("Jump"));
+  EXPECT_FALSE(input->buttonReleased("Jump"));  // still held through the controller
+  EXPECT_TRUE(input->buttonHeld("Jump"));
   frame({InputEvent::padButton(PadButton::A, false)});
-  EXPECT_TRUE(input->getButtonUp("Jump"));
+  EXPECT_TRUE(input->buttonReleased("Jump"));
 }
 
 TEST_F(InputStateTest, KeyboardAxisRampsUpFallsBackAndSnapsOnReversal) {
   const float dt = engine->config().fixedFrameTime;
   // Oracle: 3 units a second toward the target, capped at 1.
   frame({InputEvent::keyDown(Key::D)});
-  EXPECT_NEAR(input->getAxis("Horizontal"), 3 * dt, 1e-5);
-  EXPECT_EQ(input->getAxisRaw("Horizontal"), 1.0f);
+  EXPECT_NEAR(input->axis("Horizontal"), 3 * dt, 1e-5);
+  EXPECT_EQ(input->rawAxis("Horizontal"), 1.0f);
   for (int i = 0; i < 30; ++i) frame();
-  EXPECT_EQ(input->getAxis("Horizontal"), 1.0f);
+  EXPECT_EQ(input->axis("Horizontal"), 1.0f);
   frame({InputEvent::keyUp(Key::D)});
-  EXPECT_NEAR(input->getAxis("Horizontal"), 1 - 3 * dt, 1e-5);
-  EXPECT_EQ(input->getAxisRaw("Horizontal"), 0.0f);
+  EXPECT_NEAR(input->axis("Horizontal"), 1 - 3 * dt, 1e-5);
+  EXPECT_EQ(input->rawAxis("Horizontal"), 0.0f);
   // Reversed while still positive: through 0 at once, then toward -1.
   frame({InputEvent::keyDown(Key::Left)});
-  EXPECT_NEAR(input->getAxis("Horizontal"), -3 * dt, 1e-5);
+  EXPECT_NEAR(input->axis("Horizontal"), -3 * dt, 1e-5);
   frame({InputEvent::keyUp(Key::Left), InputEvent::keyDown(Key::W)});
-  EXPECT_EQ(input->getAxisRaw("Vertical"), 1.0f);
-  EXPECT_NEAR(input->getAxis("Vertical"), 3 * dt, 1e-5);
+  EXPECT_EQ(input->rawAxis("Vertical"), 1.0f);
+  EXPECT_NEAR(input->axis("Vertical"), 3 * dt, 1e-5);
 }
 
 TEST_F(InputStateTest, StickBeyondDeadZoneIsTakenRaw) {
   frame({InputEvent::padAxis(PadAxis::LeftX, 0.1f), InputEvent::padAxis(PadAxis::LeftY, -0.1f)});
-  EXPECT_EQ(input->getAxis("Horizontal"), 0.0f);  // inside the dead zone
-  EXPECT_EQ(input->getAxis("Vertical"), 0.0f);
+  EXPECT_EQ(input->axis("Horizontal"), 0.0f);  // inside the dead zone
+  EXPECT_EQ(input->axis("Vertical"), 0.0f);
   frame({InputEvent::padAxis(PadAxis::LeftX, 0.6f), InputEvent::padAxis(PadAxis::LeftY, -0.8f)});
-  EXPECT_FLOAT_EQ(input->getAxis("Horizontal"), 0.6f);
-  EXPECT_FLOAT_EQ(input->getAxis("Vertical"), 0.8f);  // stick pushed up reads positive
+  EXPECT_FLOAT_EQ(input->axis("Horizontal"), 0.6f);
+  EXPECT_FLOAT_EQ(input->axis("Vertical"), 0.8f);  // stick pushed up reads positive
 }
 
 TEST_F(InputStateTest, MouseAxesAndPositions) {
@@ -157,27 +157,27 @@ TEST_F(InputStateTest, MouseAxesAndPositions) {
   EXPECT_EQ(input->mouseGuiPosition(), Vec2(130, 180));
   EXPECT_EQ(input->mousePosition(), Vec2(130, 720 - 180));  // bottom-left origin
   EXPECT_EQ(input->mouseDelta(), Vec2(30, -20));
-  EXPECT_FLOAT_EQ(input->getAxis("Mouse X"), 30 * 0.1f);
-  EXPECT_FLOAT_EQ(input->getAxis("Mouse Y"), 20 * 0.1f);  // moved up: positive
+  EXPECT_FLOAT_EQ(input->axis("Mouse X"), 30 * 0.1f);
+  EXPECT_FLOAT_EQ(input->axis("Mouse Y"), 20 * 0.1f);  // moved up: positive
   frame();
-  EXPECT_EQ(input->getAxis("Mouse X"), 0.0f);  // no motion this frame
+  EXPECT_EQ(input->axis("Mouse X"), 0.0f);  // no motion this frame
   frame({InputEvent::mouseWheel(1), InputEvent::mouseWheel(1)});
-  EXPECT_FLOAT_EQ(input->getAxis("Mouse ScrollWheel"), 0.2f);
+  EXPECT_FLOAT_EQ(input->axis("Mouse ScrollWheel"), 0.2f);
   frame({InputEvent::mouseWheel(-1)});
-  EXPECT_FLOAT_EQ(input->getAxis("Mouse ScrollWheel"), -0.1f);
+  EXPECT_FLOAT_EQ(input->axis("Mouse ScrollWheel"), -0.1f);
   frame();
-  EXPECT_EQ(input->getAxis("Mouse ScrollWheel"), 0.0f);
+  EXPECT_EQ(input->axis("Mouse ScrollWheel"), 0.0f);
 }
 
 TEST_F(InputStateTest, MouseButtonsDownHeldUp) {
   frame({InputEvent::mouseDown(2, {5, 5})});
-  EXPECT_TRUE(input->getMouseButtonDown(2));
-  EXPECT_TRUE(input->getMouseButton(2));
-  EXPECT_FALSE(input->getMouseButton(0));
+  EXPECT_TRUE(input->mousePressed(2));
+  EXPECT_TRUE(input->mouseHeld(2));
+  EXPECT_FALSE(input->mouseHeld(0));
   frame({InputEvent::mouseUp(2)});
-  EXPECT_TRUE(input->getMouseButtonUp(2));
-  EXPECT_FALSE(input->getMouseButton(2));
-  EXPECT_FALSE(input->getMouseButton(7));
+  EXPECT_TRUE(input->mouseReleased(2));
+  EXPECT_FALSE(input->mouseHeld(2));
+  EXPECT_FALSE(input->mouseHeld(7));
 }
 
 TEST_F(InputStateTest, SuspendReleasesHeldInputWithoutWentUp) {
@@ -185,13 +185,13 @@ TEST_F(InputStateTest, SuspendReleasesHeldInputWithoutWentUp) {
   engine->suspend();
   engine->resume();
   frame();
-  EXPECT_FALSE(input->getKey(Key::LeftShift));
-  EXPECT_FALSE(input->getKeyUp(Key::LeftShift));
-  EXPECT_FALSE(input->getButton("Jump"));
-  EXPECT_FALSE(input->getButtonUp("Jump"));
+  EXPECT_FALSE(input->keyHeld(Key::LeftShift));
+  EXPECT_FALSE(input->keyReleased(Key::LeftShift));
+  EXPECT_FALSE(input->buttonHeld("Jump"));
+  EXPECT_FALSE(input->buttonReleased("Jump"));
   // A fresh press after the return counts again.
   frame({InputEvent::keyDown(Key::Space)});
-  EXPECT_TRUE(input->getButtonDown("Jump"));
+  EXPECT_TRUE(input->buttonPressed("Jump"));
 }
 
 TEST_F(InputStateTest, PointerStateIsKeptWithoutAWindow) {

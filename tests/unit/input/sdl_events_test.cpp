@@ -72,7 +72,7 @@ TEST_F(SdlEventsTest, FingersBecomeTouchesAndSdlsMouseCopiesAreIgnored) {
   EXPECT_EQ(input->touch(0).fingerId, 0);
   EXPECT_EQ(input->touch(0).position, Vec2(250, 250));  // normalised × screen size
   EXPECT_EQ(input->touch(0).phase, TouchPhase::Began);
-  EXPECT_FALSE(input->getMouseButton(0));
+  EXPECT_FALSE(input->mouseHeld(0));
 
   push(finger(SDL_FINGERMOTION, 900, 0.5f, 0.5f));
   push(finger(SDL_FINGERDOWN, 901, 0.9f, 0.1f));
@@ -86,14 +86,14 @@ TEST_F(SdlEventsTest, FingersBecomeTouchesAndSdlsMouseCopiesAreIgnored) {
   push(mouseButton(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 500, 250));
   engine->frame();
   EXPECT_EQ(input->touch(0).phase, TouchPhase::Ended);
-  EXPECT_FALSE(input->getMouseButtonUp(0));
+  EXPECT_FALSE(input->mouseReleased(0));
 }
 
 TEST_F(SdlEventsTest, RealMouseIsFingerZeroAndSdlsFingerCopiesOfItAreIgnored) {
   push(mouseButton(SDL_MOUSEBUTTONDOWN, 0, 100, 200));
   push(finger(SDL_FINGERDOWN, 1, 0.1f, 0.4f, SDL_MOUSE_TOUCHID));
   engine->frame();
-  EXPECT_TRUE(input->getMouseButtonDown(0));
+  EXPECT_TRUE(input->mousePressed(0));
   ASSERT_EQ(input->touchCount(), 1);
   EXPECT_EQ(input->touch(0).position, Vec2(100, 200));
 }
@@ -101,14 +101,14 @@ TEST_F(SdlEventsTest, RealMouseIsFingerZeroAndSdlsFingerCopiesOfItAreIgnored) {
 TEST_F(SdlEventsTest, KeyRepeatsAreNoNewPresses) {
   push(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
   engine->frame();
-  EXPECT_TRUE(input->getButtonDown("Jump"));
+  EXPECT_TRUE(input->buttonPressed("Jump"));
   push(key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, true));
   engine->frame();
-  EXPECT_FALSE(input->getButtonDown("Jump"));
-  EXPECT_TRUE(input->getButton("Jump"));
+  EXPECT_FALSE(input->buttonPressed("Jump"));
+  EXPECT_TRUE(input->buttonHeld("Jump"));
   push(key(SDL_KEYUP, SDL_SCANCODE_SPACE));
   engine->frame();
-  EXPECT_TRUE(input->getKeyUp(Key::Space));
+  EXPECT_TRUE(input->keyReleased(Key::Space));
 }
 
 TEST_F(SdlEventsTest, QuitEventAsksTheEngineToQuit) {

@@ -28,7 +28,7 @@ struct TouchControlsTest : qv::testing::InputFixture {
     InputFixture::SetUp();
     loadSceneText(*engine, kScene, "touch_test.json");
   }
-  GameObject* object(const char* name) { return engine->scene().findIncludingInactive(name); }
+  SceneObject* object(const char* name) { return engine->scene().findIncludingInactive(name); }
   struct Frame {
     bool down, held, up;
     bool operator==(const Frame&) const = default;
@@ -44,11 +44,11 @@ std::ostream& operator<<(std::ostream& os, const TouchControlsTest::Frame& f) {
 }
 
 TEST_F(TouchControlsTest, SceneLaysTheControlsOut) {
-  auto* fire = object("FireButton")->getComponent<TouchButton>();
+  auto* fire = object("FireButton")->get<TouchButton>();
   ASSERT_NE(fire, nullptr);
   EXPECT_EQ(fire->screenRect(), Rect(1620, 780, 200, 200));
   // An empty Name means the object's name.
-  EXPECT_EQ(TouchControls::find("Zoom"), object("Zoom")->getComponent<TouchButton>());
+  EXPECT_EQ(TouchControls::find("Zoom"), object("Zoom")->get<TouchButton>());
   EXPECT_FLOAT_EQ(TouchControls::sensitivity("MouseLook"), 5.0f);
 }
 
@@ -105,7 +105,7 @@ TEST_F(TouchControlsTest, LookPadAxisIsDragTimesSensitivity) {
 TEST_F(TouchControlsTest, DefaultDragScaleCountsReferencePixels) {
   // On a 1280 x 720 screen a 20-pixel drag crosses 30 reference pixels.
   input->setScreenSize(1280, 720);
-  auto* pad = object("LookPad")->getComponent<TouchPad>();
+  auto* pad = object("LookPad")->get<TouchPad>();
   pad->DragScale = 0.02f;
   frame({InputEvent::fingerDown(0, {100, 100})});
   frame({InputEvent::fingerMove(0, {120, 100})});
@@ -179,11 +179,11 @@ TEST_F(TouchControlsTest, HiddenOrDisabledControlsTakeNoFingersAndDoNotFireWhenL
     std::function<void(TouchButton*, bool)> set;  // (button, off)
   };
   const Case cases[] = {
-      {"object inactive", [](TouchButton* b, bool off) { b->gameObject()->setActive(!off); }},
+      {"object inactive", [](TouchButton* b, bool off) { b->object()->setActive(!off); }},
       {"component disabled", [](TouchButton* b, bool off) { b->setEnabled(!off); }},
       {"not interactable", [](TouchButton* b, bool off) { b->Interactable = !off; }},
   };
-  auto* button = object("FireButton")->getComponent<TouchButton>();
+  auto* button = object("FireButton")->get<TouchButton>();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // Off: a finger inside does nothing.
@@ -291,7 +291,7 @@ TEST_F(TouchControlsTest, ArtworkIsDrawnIntoTheControlsRectangle) {
   rc.window.width = 1920;
   rc.window.height = 1080;
   auto* render = engine->addModule<RenderSystem>(rc);
-  auto* button = object("FireButton")->getComponent<TouchButton>();
+  auto* button = object("FireButton")->get<TouchButton>();
   button->Artwork = std::make_shared<Texture>(4, 4);
   button->PressedTint = Color(0.5f, 0.5f, 0.5f, 1);
 

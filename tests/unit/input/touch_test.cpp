@@ -104,7 +104,7 @@ TEST_F(TouchTest, SuspendCancelsFingers) {
   ASSERT_EQ(input->touchCount(), 2);
   EXPECT_EQ(input->touch(0).phase, TouchPhase::Canceled);
   EXPECT_EQ(input->touch(1).phase, TouchPhase::Canceled);
-  EXPECT_FALSE(input->getMouseButton(0));
+  EXPECT_FALSE(input->mouseHeld(0));
   frame();
   EXPECT_EQ(input->touchCount(), 0);
 }

@@ -31,18 +31,18 @@ std::string cornerScene(float buildingX = 0.0f) {
     { "name": "Backstop", "position": [-15, 2, 0],
       "components": [ { "type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true } ] },
     { "name": "Crate", "position": [15, 0.5, 15],
-      "components": [ { "type": "BoxCollider", "size": [3, 1, 3] }, { "type": "Rigidbody" } ] },
+      "components": [ { "type": "BoxCollider", "size": [3, 1, 3] }, { "type": "RigidBody" } ] },
     { "name": "Car", "position": [-15, 1, 15],
       "components": [ { "type": "NavIgnore" } ],
       "children": [ { "name": "Body", "components": [ { "type": "BoxCollider", "size": [4, 2, 4] } ] } ] },
     { "name": "Awning", "layer": 5, "position": [0, 0.5, -20],
       "components": [ { "type": "BoxCollider", "size": [4, 1, 4] } ] },
-    { "name": "Walker", "position": [-9, 0.5, 0], "components": [ { "type": "NavMeshAgent", "speed": 5 } ] },
+    { "name": "Walker", "position": [-9, 0.5, 0], "components": [ { "type": "NavAgent", "speed": 5 } ] },
     { "name": "Kiosk", "position": [15, 1, -15],
       "components": [ { "type": "BoxCollider", "size": [3, 2, 3] },
-                      { "type": "Rigidbody", "isKinematic": true } ] },
+                      { "type": "RigidBody", "kinematic": true } ] },
     { "name": "Guard", "position": [15, 0, 0],
-      "components": [ { "type": "NavMeshAgent", "enabled": false } ],
+      "components": [ { "type": "NavAgent", "enabled": false } ],
       "children": [ { "name": "Torso", "position": [0, 1, 0],
                       "components": [ { "type": "BoxCollider", "size": [2, 2, 2] } ] } ] }
   ] })";
@@ -98,9 +98,9 @@ TEST_F(NavSceneTest, MeshComesFromStaticSolidCollidersOnly) {
 
   // The scene's walker, enabled before the mesh existed, stands on it now (snapped down from
   // 0.5 above), and walks around the building, never through.
-  GameObject* o = engine.scene().find("Walker");
+  SceneObject* o = engine.scene().find("Walker");
   ASSERT_NE(o, nullptr);
-  auto* agent = o->getComponent<NavMeshAgent>();
+  auto* agent = o->get<NavAgent>();
   ASSERT_TRUE(agent->isOnNavMesh());
   EXPECT_NEAR(o->transform().position().y, 0.0f, 0.15f);
   EXPECT_EQ(agent->speed, 5.0f);
@@ -165,9 +165,9 @@ TEST_F(NavSceneTest, SceneWithoutFloorHasNoMeshAndAgentsStayPut) {
   load();
   EXPECT_FALSE(nav->hasMesh());
   EXPECT_FALSE(fs::exists(cacheFile()));
-  GameObject* o = engine.scene().createObject("walker");
+  SceneObject* o = engine.scene().createObject("walker");
   o->transform().setPosition({1, 2, 3});
-  auto* agent = o->addComponent<NavMeshAgent>();
+  auto* agent = o->add<NavAgent>();
   EXPECT_FALSE(agent->setDestination({5, 0, 0}));
   engine.runFrames(10);
   EXPECT_EQ(o->transform().position(), Vec3(1, 2, 3));

@@ -66,17 +66,17 @@ struct NavTest : ::testing::Test {
     registerNavTypes();
     nav = engine.addModule<NavWorld>(NavWorldConfig{.useCache = false, .initialAgentCapacity = 4});
   }
-  NavMeshAgent* spawnAgent(const char* name, Vec3 at) {
-    GameObject* o = engine.scene().createObject(name);
+  NavAgent* spawnAgent(const char* name, Vec3 at) {
+    SceneObject* o = engine.scene().createObject(name);
     o->transform().setPosition(at);
-    return o->addComponent<NavMeshAgent>();
+    return o->add<NavAgent>();
   }
   /// On a bare floor, an agent one second into a walk from (-10, 0, 0) to (10, 0, 0).
-  NavMeshAgent* walkerUnderway() {
+  NavAgent* walkerUnderway() {
     Floor f;
     f.ground();
     if (!nav->build(f.verts, f.tris)) return nullptr;
-    NavMeshAgent* agent = spawnAgent("walker", {-10, 0, 0});
+    NavAgent* agent = spawnAgent("walker", {-10, 0, 0});
     if (!agent->setDestination({10, 0, 0})) return nullptr;
     runUntil(1.0f, [] { return false; });
     return agent;
@@ -222,7 +222,7 @@ TEST_F(NavTest, AgentReachesDestinationBehindWallWithoutCrossingIt) {
   Floor f;
   f.ground().wall();
   ASSERT_TRUE(nav->build(f.verts, f.tris));
-  NavMeshAgent* agent = spawnAgent("walker", {0, 0, -5});
+  NavAgent* agent = spawnAgent("walker", {0, 0, -5});
   ASSERT_TRUE(agent->isOnNavMesh());
   ASSERT_TRUE(agent->setDestination({0, 0, 5}));
   EXPECT_TRUE(agent->pathPending() || agent->hasPath());
@@ -263,7 +263,7 @@ TEST_F(NavTest, UnreachableDestinationEndsAtTheNearestReachablePointAndStaysTher
   f.ground();
   appendBoxTriangles(f.verts, f.tris, {0, 3, 10}, {6, 6, 6});  // its roof is an island
   ASSERT_TRUE(nav->build(f.verts, f.tris));
-  NavMeshAgent* agent = spawnAgent("walker", {0, 0, -5});
+  NavAgent* agent = spawnAgent("walker", {0, 0, -5});
   ASSERT_TRUE(agent->setDestination({0, 6, 10}));  // on the roof
   runUntil(20.0f, [&] { return !agent->hasPath() && !agent->pathPending(); });
   EXPECT_FALSE(agent->hasPath());
@@ -282,8 +282,8 @@ TEST_F(NavTest, AgentsWalkingHeadOnKeepApart) {
   Floor f;
   f.ground();
   ASSERT_TRUE(nav->build(f.verts, f.tris));
-  NavMeshAgent* a = spawnAgent("east", {-8, 0, 0});
-  NavMeshAgent* b = spawnAgent("west", {8, 0, 0});
+  NavAgent* a = spawnAgent("east", {-8, 0, 0});
+  NavAgent* b = spawnAgent("west", {8, 0, 0});
   ASSERT_TRUE(a->setDestination({8, 0, 0}));
   ASSERT_TRUE(b->setDestination({-8, 0, 0}));
   float closest = 1e9f;
@@ -306,7 +306,7 @@ TEST_P(NavArrivalTest, StopsAtStoppingDistance) {
   Floor f;
   f.ground();
   ASSERT_TRUE(nav->build(f.verts, f.tris));
-  NavMeshAgent* agent = spawnAgent("walker", {-8, 0, 0});
+  NavAgent* agent = spawnAgent("walker", {-8, 0, 0});
   agent->stoppingDistance = GetParam().stoppingDistance;
   agent->autoBraking = GetParam().autoBraking;
   ASSERT_TRUE(agent->setDestination({8, 0, 0}));
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Nav, NavArrivalTest,
                                            Arrival{1.5f, false}));
 
 TEST_F(NavTest, DisablingAnAgentStopsItWhereItIs) {
-  NavMeshAgent* agent = walkerUnderway();
+  NavAgent* agent = walkerUnderway();
   ASSERT_NE(agent, nullptr);
   const Vec3 held = agent->transform().position();
   EXPECT_GT(held.x, -9.0f);  // it was walking
@@ -346,7 +346,7 @@ TEST_F(NavTest, DisablingAnAgentStopsItWhereItIs) {
 }
 
 TEST_F(NavTest, IsStoppedHoldsTheAgentAndKeepsItsDestination) {
-  NavMeshAgent* agent = walkerUnderway();
+  NavAgent* agent = walkerUnderway();
   ASSERT_NE(agent, nullptr);
   agent->isStopped = true;
   runUntil(2.0f, [] { return false; });  // brakes within half a second at 8 units/s²
@@ -363,7 +363,7 @@ TEST_F(NavTest, CrowdGrowsPastItsCapacityAndEveryAgentWalks) {
   Floor f;
   f.ground();
   ASSERT_TRUE(nav->build(f.verts, f.tris));
-  std::vector<NavMeshAgent*> agents;
+  std::vector<NavAgent*> agents;
   for (int i = 0; i < 9; ++i) {  // capacity 4: grows twice
     agents.push_back(spawnAgent("walker", {-12.0f, 0, -8.0f + 2.0f * float(i)}));
     agents.back()->setDestination({12.0f, 0, -8.0f + 2.0f * float(i)});
@@ -374,11 +374,11 @@ TEST_F(NavTest, CrowdGrowsPastItsCapacityAndEveryAgentWalks) {
       if (a->hasPath() || a->pathPending()) return false;
     return true;
   });
-  for (auto* a : agents) EXPECT_GT(a->transform().position().x, 10.5f) << a->gameObject()->name();
+  for (auto* a : agents) EXPECT_GT(a->transform().position().x, 10.5f) << a->object()->name();
 }
 
 TEST_F(NavTest, AgentWaitsForTheMeshThenWalksToItsDestination) {
-  NavMeshAgent* agent = spawnAgent("early", {-5, 0.3f, 0});
+  NavAgent* agent = spawnAgent("early", {-5, 0.3f, 0});
   EXPECT_FALSE(agent->isOnNavMesh());
   EXPECT_FALSE(agent->setDestination({5, 0, 0}));  // kept for later
   EXPECT_TRUE(agent->pathPending());
@@ -396,7 +396,7 @@ TEST_F(NavTest, AgentFarFromTheMeshLogsOnceAndStays) {
   f.ground();
   ASSERT_TRUE(nav->build(f.verts, f.tris));
   LogCapture log;
-  NavMeshAgent* agent = spawnAgent("lost", {100, 0, 100});
+  NavAgent* agent = spawnAgent("lost", {100, 0, 100});
   EXPECT_FALSE(agent->isOnNavMesh());
   EXPECT_FALSE(agent->setDestination({0, 0, 0}));
   EXPECT_FALSE(agent->warp({200, 0, 0}));
@@ -411,7 +411,7 @@ TEST_F(NavTest, MovingTheTransformOrWarpingTeleportsTheAgent) {
   Floor f;
   f.ground().wall();
   ASSERT_TRUE(nav->build(f.verts, f.tris));
-  NavMeshAgent* agent = spawnAgent("walker", {0, 0, -5});
+  NavAgent* agent = spawnAgent("walker", {0, 0, -5});
   ASSERT_TRUE(agent->setDestination({0, 0, -10}));
   engine.frame();
   // A script puts it on the other side of the wall: it walks from there, around the wall.
@@ -504,8 +504,8 @@ TEST(NavCache, RefusesTilesWhoseIndicesPointOutsideThemEvenWithAGoodChecksum) {
   ASSERT_GT(h.polyCount, 0);
   ASSERT_GT(h.bvNodeCount, 0);
   const size_t polys = tile + dtAlign4(sizeof(dtMeshHeader)) + dtAlign4(12 * size_t(h.vertCount));
-  const size_t details =
-      polys + dtAlign4(sizeof(dtPoly) * size_t(h.polyCount)) + dtAlign4(sizeof(dtLink) * size_t(h.maxLinkCount));
+  const size_t details = polys + dtAlign4(sizeof(dtPoly) * size_t(h.polyCount)) +
+                         dtAlign4(sizeof(dtLink) * size_t(h.maxLinkCount));
   const size_t bv = details + dtAlign4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount)) +
                     dtAlign4(12 * size_t(h.detailVertCount)) + dtAlign4(4 * size_t(h.detailTriCount));
   auto reseal = [](std::vector<unsigned char>& b) {  // FNV-1a 64 over all but the last 8 bytes

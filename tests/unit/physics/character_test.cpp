@@ -20,10 +20,10 @@ class MotorWalk : public ::testing::TestWithParam<WalkCase>, public PhysicsFixtu
 TEST_P(MotorWalk, WalksAtTheRequestedFractionOfSpeedOnTheGround) {
   const auto& p = GetParam();
   box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
-  GameObject* player = object("player", Vec3(0, 1.5f, 0));
-  player->transform().setEulerAngles(Vec3(0, p.yaw, 0));
-  auto* motor = player->addComponent<CharacterMotor>();  // brings its controller
-  auto* cc = player->getComponent<CharacterController>();
+  SceneObject* player = object("player", Vec3(0, 1.5f, 0));
+  player->transform().setEuler(Vec3(0, p.yaw, 0));
+  auto* motor = player->add<CharacterMotor>();  // brings its controller
+  auto* cc = player->get<CharacterController>();
   ASSERT_NE(cc, nullptr);
   engine().runFrames(50);  // settles on the ground
   ASSERT_TRUE(motor->isGrounded());
@@ -52,8 +52,8 @@ class Character : public ::testing::Test, public PhysicsFixture {};
 
 TEST_F(Character, SpeedMultiplierAndJump) {
   box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
-  GameObject* player = object("player", Vec3(0, 1.0f, 0));
-  auto* motor = player->addComponent<CharacterMotor>();
+  SceneObject* player = object("player", Vec3(0, 1.0f, 0));
+  auto* motor = player->add<CharacterMotor>();
   engine().runFrames(20);
   motor->inputMoveDirection = Vec3(0, 0, 1);
   motor->speedMultiplier = 2.0f;
@@ -75,11 +75,11 @@ TEST_F(Character, SpeedMultiplierAndJump) {
 
 TEST_F(Character, MotorKeepsItsFootingWalkingDownARampAndFallsOffAnEdge) {
   // A 20 degree ramp falling toward +z, then a drop at its foot.
-  GameObject* ramp = object("ramp", Vec3(0, 3, 10));
-  ramp->transform().setEulerAngles(Vec3(20, 0, 0));
-  ramp->addComponent<BoxCollider>()->size = Vec3(10, 0.2f, 20);
-  GameObject* player = object("player", Vec3(0, 7.0f, 2));
-  auto* motor = player->addComponent<CharacterMotor>();
+  SceneObject* ramp = object("ramp", Vec3(0, 3, 10));
+  ramp->transform().setEuler(Vec3(20, 0, 0));
+  ramp->add<BoxCollider>()->size = Vec3(10, 0.2f, 20);
+  SceneObject* player = object("player", Vec3(0, 7.0f, 2));
+  auto* motor = player->add<CharacterMotor>();
   engine().runFrames(60);
   ASSERT_TRUE(motor->isGrounded());
   motor->inputMoveDirection = Vec3(0, 0, 1);
@@ -99,9 +99,9 @@ TEST_F(Character, MotorKeepsItsFootingWalkingDownARampAndFallsOffAnEdge) {
 TEST_F(Character, ARigidBodyBesideTheControllerRidesWithItInsteadOfFalling) {
   // The aim controller freezes the rotation of a body on the player object when there is one.
   box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
-  GameObject* player = object("player", Vec3(0, 1.0f, 0));
-  auto* motor = player->addComponent<CharacterMotor>();
-  player->addComponent<Rigidbody>()->freezeRotation = true;
+  SceneObject* player = object("player", Vec3(0, 1.0f, 0));
+  auto* motor = player->add<CharacterMotor>();
+  player->add<RigidBody>()->freezeRotation = true;
   engine().runFrames(50);
   ASSERT_TRUE(motor->isGrounded());
   EXPECT_NEAR(player->transform().position().y, 1.0f, 0.05f);
@@ -116,8 +116,8 @@ TEST_F(Character, ARigidBodyBesideTheControllerRidesWithItInsteadOfFalling) {
 TEST_F(Character, SlidesAlongWallsAndClimbsStepsButNotSteepSlopes) {
   box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
   box("wall", Vec3(0, 2, 5), Vec3(40, 4, 1));  // across +z, near face at z = 4.5
-  GameObject* player = object("player", Vec3(0, 1.0f, 0));
-  auto* cc = player->addComponent<CharacterController>();
+  SceneObject* player = object("player", Vec3(0, 1.0f, 0));
+  auto* cc = player->add<CharacterController>();
   for (int i = 0; i < 100; ++i) cc->move(Vec3(0.05f, -0.1f, 0.1f));
   Vec3 p = player->transform().position();
   EXPECT_NEAR(p.z, 4.0f, 0.05f);  // stopped by the wall (radius 0.5)
@@ -131,9 +131,9 @@ TEST_F(Character, SlidesAlongWallsAndClimbsStepsButNotSteepSlopes) {
   EXPECT_NEAR(player->transform().position().y, 1.2f, 0.05f);  // on the step
 
   // A 60 degree ramp: the controller stays at its foot.
-  GameObject* ramp = object("ramp", Vec3(-10, 0, 0));
-  ramp->transform().setEulerAngles(Vec3(0, 0, 60));
-  ramp->addComponent<BoxCollider>()->size = Vec3(10, 0.5f, 4);
+  SceneObject* ramp = object("ramp", Vec3(-10, 0, 0));
+  ramp->transform().setEuler(Vec3(0, 0, 60));
+  ramp->add<BoxCollider>()->size = Vec3(10, 0.5f, 4);
   player->transform().setPosition(Vec3(-2, 1.0f, 0));
   cc->move(Vec3(0, -0.1f, 0));
   for (int i = 0; i < 100; ++i) cc->move(Vec3(-0.1f, -0.1f, 0));

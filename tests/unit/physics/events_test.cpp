@@ -18,15 +18,15 @@ class Watcher : public Component {
   std::string lastOther;
   Collision lastCollision;
   bool destroyOther = false;
-  void onTriggerEnter(Collider* other) override {
+  void onTriggerEntered(Collider* other) override {
     ++triggers;
-    lastOther = other->gameObject()->name();
-    if (destroyOther) scene().destroyImmediate(other->gameObject());
+    lastOther = other->object()->name();
+    if (destroyOther) scene().removeNow(other->object());
   }
-  void onCollisionEnter(const Collision& c) override {
+  void onCollisionBegan(const Collision& c) override {
     ++collisions;
     lastCollision = c;
-    lastOther = c.collider->gameObject()->name();
+    lastOther = c.collider->object()->name();
   }
 };
 
@@ -35,7 +35,7 @@ class Slider : public Component {
   QV_COMPONENT(Slider)
  public:
   float speed = 10.0f;
-  void onUpdate() override { transform().translate(Vec3(speed * gameTime().deltaTime, 0, 0), true); }
+  void onFrame() override { transform().translate(Vec3(speed * clocks().frameTime, 0, 0), true); }
 };
 
 enum class Mover { Body, Transform, TransformTrigger };
@@ -53,23 +53,23 @@ class Crossing : public ::testing::TestWithParam<CrossingCase>, public PhysicsFi
 // second and, for the fast cases, crossed in a single 0.02 s step (a bullet flies ~16 units).
 TEST_P(Crossing, EnterIsReportedExactlyOnceToBothSides) {
   const auto& p = GetParam();
-  GameObject* mover = object("mover", Vec3(0.0f));
-  GameObject* volume = object("volume", Vec3(8, 0, 0));
-  auto* target = volume->addComponent<BoxCollider>();
+  SceneObject* mover = object("mover", Vec3(0.0f));
+  SceneObject* volume = object("volume", Vec3(8, 0, 0));
+  auto* target = volume->add<BoxCollider>();
   target->size = Vec3(p.thickness, 4, 4);
   target->isTrigger = p.mover != Mover::TransformTrigger;
-  auto* own = mover->addComponent<SphereCollider>();
+  auto* own = mover->add<SphereCollider>();
   own->radius = 0.05f;
   own->isTrigger = p.mover == Mover::TransformTrigger;
   if (p.mover == Mover::Body) {
-    auto* rb = mover->addComponent<Rigidbody>();
-    rb->useGravity = false;
+    auto* rb = mover->add<RigidBody>();
+    rb->hasGravity = false;
     rb->setVelocity(Vec3(p.speed, 0, 0));
   } else {
-    mover->addComponent<Slider>()->speed = p.speed;
+    mover->add<Slider>()->speed = p.speed;
   }
-  auto* seenByVolume = volume->addComponent<Watcher>();
-  auto* seenByMover = mover->addComponent<Watcher>();
+  auto* seenByVolume = volume->add<Watcher>();
+  auto* seenByMover = mover->add<Watcher>();
   engine().runFrames(100);
   ASSERT_GT(mover->transform().position().x, 8.0f + p.thickness);  // it went through
   EXPECT_EQ(seenByVolume->triggers, 1);
@@ -93,7 +93,7 @@ TEST_F(Events, StillVolumesNeverReportEachOther) {
   // A sniper's watch volume resting on the roof it stands on must not fire at load.
   box("roof", Vec3(0.0f), Vec3(10, 1, 10));
   BoxCollider* volume = box("watch", Vec3(0, 1, 0), Vec3(4.0f), 0, true);
-  auto* w = volume->gameObject()->addComponent<Watcher>();
+  auto* w = volume->object()->add<Watcher>();
   engine().runFrames(10);
   EXPECT_EQ(w->triggers, 0);
 }
@@ -101,9 +101,9 @@ TEST_F(Events, StillVolumesNeverReportEachOther) {
 TEST_F(Events, LayerMatrixKeepsLayersApart) {
   world().setLayerCollision(8, 9, false);
   BoxCollider* volume = box("watch", Vec3(8, 0, 0), Vec3(2.0f), 9, true);
-  auto* w = volume->gameObject()->addComponent<Watcher>();
-  Rigidbody* rb = ball("walker", Vec3(0.0f), 0.5f);
-  rb->gameObject()->setLayer(8);
+  auto* w = volume->object()->add<Watcher>();
+  RigidBody* rb = ball("walker", Vec3(0.0f), 0.5f);
+  rb->object()->setLayer(8);
   rb->setVelocity(Vec3(10, 0, 0));
   engine().runFrames(100);
   EXPECT_EQ(w->triggers, 0);
@@ -111,13 +111,13 @@ TEST_F(Events, LayerMatrixKeepsLayersApart) {
 
 TEST_F(Events, HandlerRemovingTheOtherSideMidContactIsSafe) {
   BoxCollider* volume = box("volume", Vec3(0.0f), Vec3(4.0f), 0, true);
-  auto* w = volume->gameObject()->addComponent<Watcher>();
+  auto* w = volume->object()->add<Watcher>();
   w->destroyOther = true;
   // Two bodies enter in the same step; the first removed one must not reach anyone again.
   for (int i = 0; i < 2; ++i) {
-    Rigidbody* rb = ball("ball" + std::to_string(i), Vec3(-3.0f, float(i), 0), 0.4f);
+    RigidBody* rb = ball("ball" + std::to_string(i), Vec3(-3.0f, float(i), 0), 0.4f);
     rb->setVelocity(Vec3(50, 0, 0));
-    rb->gameObject()->addComponent<Watcher>();
+    rb->object()->add<Watcher>();
   }
   engine().runFrames(3);
   EXPECT_EQ(w->triggers, 2);
@@ -127,8 +127,8 @@ TEST_F(Events, HandlerRemovingTheOtherSideMidContactIsSafe) {
 
 TEST_F(Events, CollisionEnterOnceWhileRestingAndAgainAfterABounce) {
   box("ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
-  Rigidbody* rb = ball("case", Vec3(0, 1, 0), 0.25f, true);
-  auto* w = rb->gameObject()->addComponent<Watcher>();
+  RigidBody* rb = ball("case", Vec3(0, 1, 0), 0.25f, true);
+  auto* w = rb->object()->add<Watcher>();
   engine().runFrames(150);  // falls, lands, rests
   EXPECT_EQ(w->collisions, 1);
   EXPECT_EQ(w->lastOther, "ground");
@@ -143,14 +143,14 @@ TEST_F(Events, CollisionEnterOnceWhileRestingAndAgainAfterABounce) {
 }
 
 TEST_F(Events, EventsReachTheBodyObjectOfAChildCollider) {
-  GameObject* root = object("target", Vec3(0.0f));
-  auto* rb = root->addComponent<Rigidbody>();
-  rb->useGravity = false;
+  SceneObject* root = object("target", Vec3(0.0f));
+  auto* rb = root->add<RigidBody>();
+  rb->hasGravity = false;
   rb->setVelocity(Vec3(10, 0, 0));
-  GameObject* head = scene().createObject("head", &root->transform());
-  head->addComponent<SphereCollider>();
-  auto* atRoot = root->addComponent<Watcher>();
-  auto* atHead = head->addComponent<Watcher>();
+  SceneObject* head = scene().createObject("head", &root->transform());
+  head->add<SphereCollider>();
+  auto* atRoot = root->add<Watcher>();
+  auto* atHead = head->add<Watcher>();
   box("volume", Vec3(5, 0, 0), Vec3(1.0f), 0, true);
   engine().runFrames(50);
   EXPECT_EQ(atHead->triggers, 1);

@@ -27,25 +27,25 @@ class PhysicsFixture {
   PhysicsWorld& world() { return *world_; }
   Scene& scene() { return engine_.scene(); }
 
-  GameObject* object(const std::string& name, const Vec3& position, int layer = 0) {
-    GameObject* go = scene().createObject(name);
+  SceneObject* object(const std::string& name, const Vec3& position, int layer = 0) {
+    SceneObject* go = scene().createObject(name);
     go->transform().setPosition(position);
     go->setLayer(layer);
     return go;
   }
   BoxCollider* box(const std::string& name, const Vec3& position, const Vec3& size, int layer = 0,
                    bool trigger = false) {
-    auto* c = object(name, position, layer)->addComponent<BoxCollider>();
+    auto* c = object(name, position, layer)->add<BoxCollider>();
     c->size = size;
     c->isTrigger = trigger;
     return c;
   }
   /// A dynamic body: a sphere with a rigid body, gravity off unless asked.
-  Rigidbody* ball(const std::string& name, const Vec3& position, float radius, bool gravity = false) {
-    GameObject* go = object(name, position);
-    go->addComponent<SphereCollider>()->radius = radius;
-    auto* rb = go->addComponent<Rigidbody>();
-    rb->useGravity = gravity;
+  RigidBody* ball(const std::string& name, const Vec3& position, float radius, bool gravity = false) {
+    SceneObject* go = object(name, position);
+    go->add<SphereCollider>()->radius = radius;
+    auto* rb = go->add<RigidBody>();
+    rb->hasGravity = gravity;
     return rb;
   }
 

@@ -21,16 +21,16 @@ class StackedBoxes : public ::testing::TestWithParam<StackCase>, public PhysicsF
  protected:
   void build() {
     const float zs[3] = {5, 10, 15};
-    GameObject* root = nullptr;
+    SceneObject* root = nullptr;
     if (GetParam().arrangement == Arrangement::OnOneBody) {
       root = object("body", Vec3(0.0f));
-      root->addComponent<Rigidbody>()->isKinematic = true;
+      root->add<RigidBody>()->kinematic = true;
     }
     for (int i = 0; i < 3; ++i) {
       std::string name = "box" + std::to_string(i);
       if (GetParam().arrangement == Arrangement::Meshes) {
         // A closed unit cube: the ray crosses its front and back faces.
-        auto* mc = object(name, Vec3(0, 0, zs[i]))->addComponent<MeshCollider>();
+        auto* mc = object(name, Vec3(0, 0, zs[i]))->add<MeshCollider>();
         std::vector<Vec3> v;
         for (int k = 0; k < 8; ++k)
           v.emplace_back(k & 1 ? 0.5f : -0.5f, k & 2 ? 0.5f : -0.5f, k & 4 ? 0.5f : -0.5f);
@@ -38,9 +38,9 @@ class StackedBoxes : public ::testing::TestWithParam<StackCase>, public PhysicsF
                                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
         ASSERT_TRUE(mc->setTriangles(v, idx));
       } else if (root) {
-        GameObject* go = scene().createObject(name, &root->transform());
+        SceneObject* go = scene().createObject(name, &root->transform());
         go->transform().setLocalPosition(Vec3(0, 0, zs[i]));
-        go->addComponent<BoxCollider>();
+        go->add<BoxCollider>();
       } else {
         box(name, Vec3(0, 0, zs[i]), Vec3(1.0f));
       }
@@ -51,18 +51,18 @@ class StackedBoxes : public ::testing::TestWithParam<StackCase>, public PhysicsF
 TEST_P(StackedBoxes, AllHitsReportEachColliderOnceAndNearestIsTheFirst) {
   build();
   engine().frame();
-  auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kDefaultRaycastLayers);
+  auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kDefaultRayMask);
   ASSERT_EQ(hits.size(), 3u);
   const float expected[3] = {4.5f, 9.5f, 14.5f};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(hits[size_t(i)].collider);
-    EXPECT_EQ(hits[size_t(i)].collider->gameObject()->name(), "box" + std::to_string(i));
+    EXPECT_EQ(hits[size_t(i)].collider->object()->name(), "box" + std::to_string(i));
     EXPECT_NEAR(hits[size_t(i)].distance, expected[i], 1e-3f);
     EXPECT_NEAR(hits[size_t(i)].point.z, expected[i], 1e-3f);
   }
-  RaycastHit nearest;
-  ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kDefaultRaycastLayers, &nearest));
+  RayHit nearest;
+  ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kDefaultRayMask, &nearest));
   EXPECT_EQ(nearest.collider, hits[0].collider);
   EXPECT_NEAR(nearest.distance, 4.5f, 1e-3f);
   EXPECT_NEAR(nearest.normal.z, -1.0f, 1e-3f);
@@ -71,7 +71,7 @@ TEST_P(StackedBoxes, AllHitsReportEachColliderOnceAndNearestIsTheFirst) {
   EXPECT_EQ(nearest.body->name(), onBody ? "body" : "box0");
   EXPECT_EQ(bool(nearest.rigidbody), onBody);
   // Shorter than the second box: only the first.
-  EXPECT_EQ(world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 9.0f, kDefaultRaycastLayers).size(), 1u);
+  EXPECT_EQ(world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 9.0f, kDefaultRayMask).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, StackedBoxes,
@@ -96,13 +96,13 @@ TEST_P(LayerMasks, RaysSkipCollidersOnLayersOutsideTheMask) {
   engine().frame();
   auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, p.mask);
   std::vector<std::string> names;
-  for (auto& h : hits) names.push_back(h.collider->gameObject()->name());
+  for (auto& h : hits) names.push_back(h.collider->object()->name());
   EXPECT_EQ(names, p.expected);
-  RaycastHit nearest;
+  RayHit nearest;
   bool any = world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, p.mask, &nearest);
   ASSERT_EQ(any, !p.expected.empty());
   if (any) {
-    EXPECT_EQ(nearest.collider->gameObject()->name(), p.expected[0]);
+    EXPECT_EQ(nearest.collider->object()->name(), p.expected[0]);
   }
 }
 
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, LayerMasks,
     ::testing::Values(MaskCase{"WithoutLayer4", {0, 4, 0}, ~(1u << 4), {"box0", "box2"}},
                       MaskCase{"NearestOnLayer4Skipped", {4, 0, 0}, ~(1u << 4), {"box1", "box2"}},
-                      MaskCase{"DefaultSkipsLayer2", {2, 0, 2}, kDefaultRaycastLayers, {"box1"}},
+                      MaskCase{"DefaultSkipsLayer2", {2, 0, 2}, kDefaultRayMask, {"box1"}},
                       MaskCase{"StrikeMaskOfTheBullet", {26, 29, 31}, 0xD3FFFFEBu, {"box2"}},
                       MaskCase{"EmptyMask", {0, 0, 0}, 0u, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -121,23 +121,23 @@ TEST_F(Queries, RaysPassThroughTriggersUnlessAsked) {
   box("volume", Vec3(0, 0, 5), Vec3(4.0f), 0, true);
   box("wall", Vec3(0, 0, 10), Vec3(1.0f));
   engine().frame();
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
-  EXPECT_EQ(hit.collider->gameObject()->name(), "wall");
+  EXPECT_EQ(hit.collider->object()->name(), "wall");
   ASSERT_TRUE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit, QueryTriggers::Collide));
-  EXPECT_EQ(hit.collider->gameObject()->name(), "volume");
+  EXPECT_EQ(hit.collider->object()->name(), "volume");
   EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
 }
 
 TEST_F(Queries, RayStartingInsideAColliderDoesNotHitIt) {
   box("aroundBox", Vec3(0.0f), Vec3(2.0f));
-  object("aroundSphere", Vec3(0.0f))->addComponent<SphereCollider>()->radius = 1.5f;
-  object("aroundCapsule", Vec3(0.0f))->addComponent<CapsuleCollider>()->direction = 2;
+  object("aroundSphere", Vec3(0.0f))->add<SphereCollider>()->radius = 1.5f;
+  object("aroundCapsule", Vec3(0.0f))->add<CapsuleCollider>()->direction = 2;
   box("ahead", Vec3(0, 0, 5), Vec3(1.0f));
   engine().frame();
   auto hits = world().raycastAll(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers);
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0].collider->gameObject()->name(), "ahead");
+  EXPECT_EQ(hits[0].collider->object()->name(), "ahead");
 }
 
 TEST_F(Queries, CollidersMovedOrAddedThisFrameAreSeenAndRemovedOnesAreNot) {
@@ -149,7 +149,7 @@ TEST_F(Queries, CollidersMovedOrAddedThisFrameAreSeenAndRemovedOnesAreNot) {
   world().syncTransforms();
   EXPECT_FALSE(world().raycast(Vec3(0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
   EXPECT_TRUE(world().raycast(Vec3(10, 0, 0), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
-  scene().destroyImmediate(b->gameObject());
+  scene().removeNow(b->object());
   EXPECT_FALSE(world().raycast(Vec3(10, 0, 0), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
 }
 
@@ -163,7 +163,7 @@ TEST_F(Queries, ScaleScalesShapesAndBoundsHaveTheirCentre) {
   EXPECT_NEAR(bounds.size.y, 4.0f, 1e-4f);
   EXPECT_NEAR(bounds.size.z, 6.0f, 1e-4f);
   EXPECT_NEAR(bounds.min().z, 7.0f, 1e-4f);
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(world().raycast(Vec3(0.0f, 2.0f, 0.0f), Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
   EXPECT_NEAR(hit.distance, 7.0f, 1e-3f);
   // Above the scaled and offset box (its top is at y = 4).
@@ -176,10 +176,10 @@ TEST_F(Queries, OverlapSphereAndSphereCast) {
   engine().frame();
   auto found = world().overlapSphere(Vec3(0.0f), 2.0f, kAllLayers);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0]->gameObject()->name(), "near");
-  RaycastHit hit;
+  EXPECT_EQ(found[0]->object()->name(), "near");
+  RayHit hit;
   ASSERT_TRUE(world().sphereCast(Vec3(0, 0.9f, -5), 0.5f, Vec3(0, 0, 1), 100.0f, kAllLayers, &hit));
-  EXPECT_EQ(hit.collider->gameObject()->name(), "near");
+  EXPECT_EQ(hit.collider->object()->name(), "near");
   // The sphere (centre 0.4 above the top face) meets the top front edge (y 0.5, z 1.5) when its
   // centre is at z = 1.5 - sqrt(0.5^2 - 0.4^2) = 1.2; a ray from its centre would miss the box.
   EXPECT_NEAR(hit.distance, 6.2f, 0.05f);
@@ -192,16 +192,16 @@ TEST_F(Queries, ZeroDirectionFindsNothingAndSaysSo) {
 }
 
 TEST_F(Queries, MeshFileIsReadAndBadFilesAreNamed) {
-  auto* mc = object("ground", Vec3(0.0f))->addComponent<MeshCollider>();
+  auto* mc = object("ground", Vec3(0.0f))->add<MeshCollider>();
   mc->mesh = std::string(QV_SOURCE_DIR) + "/tests/unit/physics/data/quad.mesh.json";
   engine().frame();
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(world().raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 100.0f, kAllLayers, &hit));
   EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
 
   LogCapture log;
-  auto* bad = object("bad", Vec3(0.0f))->addComponent<MeshCollider>();
+  auto* bad = object("bad", Vec3(0.0f))->add<MeshCollider>();
   bad->mesh = std::string(QV_SOURCE_DIR) + "/tests/unit/physics/data/bad_index.mesh.json";
   engine().frame();
   EXPECT_TRUE(log.contains("bad_index.mesh.json")) << log.text();

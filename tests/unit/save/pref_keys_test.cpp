@@ -33,9 +33,9 @@ TEST(PrefKeys, MissionUnlockFollowsTheFlags) {
   EXPECT_FALSE(save::missionUnlocked(2));
   save::setFlag(*save::levelKey(2));
   EXPECT_TRUE(save::missionUnlocked(2));
-  EXPECT_EQ(prefs.store().getInt("Level2"), 1);
+  EXPECT_EQ(prefs.store().readInt("Level2"), 1);
   // Only exactly 1 means set.
-  prefs.store().setInt("Level3", 2);
+  prefs.store().writeInt("Level3", 2);
   EXPECT_FALSE(save::missionUnlocked(3));
   EXPECT_FALSE(save::missionUnlocked(21));
 }
@@ -43,7 +43,7 @@ TEST(PrefKeys, MissionUnlockFollowsTheFlags) {
 TEST(PrefKeys, CountersAddToWhatTheStoreHoldsNow) {
   ScopedPrefs prefs;
   save::addInt(save::kCash, 10);
-  prefs.store().setInt("cash", 100);  // another writer (the reward count-up) in between
+  prefs.store().writeInt("cash", 100);  // another writer (the reward count-up) in between
   EXPECT_EQ(save::addInt(save::kCash, 30), 130);
   EXPECT_EQ(save::addInt(save::kTc, 10), 10);
   EXPECT_EQ(save::get(save::kCash), 130);
@@ -53,8 +53,8 @@ TEST(PrefKeys, TypedAccessUsesTheKeysType) {
   ScopedPrefs prefs;
   save::set(save::kStaticTimer, 60.0f);
   save::set(save::kStaticTimer, save::get(save::kStaticTimer) - 600.5f);
-  EXPECT_EQ(prefs.store().getFloat("statictimer"), -540.5f);
-  EXPECT_EQ(prefs.store().getInt("statictimer"), 0);
+  EXPECT_EQ(prefs.store().readFloat("statictimer"), -540.5f);
+  EXPECT_EQ(prefs.store().readInt("statictimer"), 0);
   EXPECT_FALSE(save::has(save::kTimer));
   EXPECT_EQ(save::get(save::kTimer), 0.0f);
 }

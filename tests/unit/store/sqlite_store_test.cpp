@@ -32,18 +32,18 @@ TEST(SqliteStore, ValuesSurviveReopening) {
   {
     SqliteStore s(file);
     ASSERT_TRUE(s.persistent());
-    s.setInt("cash", 35000);
-    s.setFloat("Timer", 93.25f);
+    s.writeInt("cash", 35000);
+    s.writeFloat("Timer", 93.25f);
     s.setText("timeHr", "12/23/2026 7:15:00 AM");
-    s.setInt("Level2", 1);
-    s.setInt("Level2", 1);  // rewriting a flag keeps one row
+    s.writeInt("Level2", 1);
+    s.writeInt("Level2", 1);  // rewriting a flag keeps one row
   }
   SqliteStore s(file);
   EXPECT_TRUE(s.movedAsideTo().empty());
-  EXPECT_EQ(s.getInt("cash"), 35000);
-  EXPECT_EQ(s.getFloat("Timer"), 93.25f);
+  EXPECT_EQ(s.readInt("cash"), 35000);
+  EXPECT_EQ(s.readFloat("Timer"), 93.25f);
   EXPECT_EQ(s.getText("timeHr"), "12/23/2026 7:15:00 AM");
-  EXPECT_EQ(s.getInt("Level2"), 1);
+  EXPECT_EQ(s.readInt("Level2"), 1);
   EXPECT_FALSE(s.hasKey("Level3"));
 }
 
@@ -51,7 +51,7 @@ TEST(SqliteStore, CommittedWritesAreVisibleToAnotherReaderAtOnce) {
   test::TempDir dir;
   const std::string file = dir.file("prefs.sqlite");
   SqliteStore s(file);
-  s.setInt("cash", 120);
+  s.writeInt("cash", 120);
   // No close, no sync: another connection sees the commit.
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
@@ -96,7 +96,7 @@ void makeDamagedPages(const std::string& f) {
 void makeTruncated(const std::string& f) {
   {
     SqliteStore s(f);
-    s.setInt("cash", 100);
+    s.writeInt("cash", 100);
   }
   test::writeFile(f, test::readFile(f).substr(0, 300));
 }
@@ -137,11 +137,11 @@ TEST_P(UnreadableStoreFile, IsMovedAsideAndTheStoreStartsEmpty) {
     }
     EXPECT_FALSE(s.hasKey("cash"));
     EXPECT_FALSE(s.hasKey("key1"));
-    s.setInt("cash", 10);
+    s.writeInt("cash", 10);
   }
   SqliteStore again(file);
   EXPECT_TRUE(again.movedAsideTo().empty());
-  EXPECT_EQ(again.getInt("cash"), 10);
+  EXPECT_EQ(again.readInt("cash"), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableStoreFile,
@@ -183,30 +183,30 @@ TEST(SqliteStore, APathThatCannotBeOpenedRunsInMemoryAndMovesNothing) {
   EXPECT_TRUE(s.movedAsideTo().empty());
   EXPECT_EQ(log.capture.count("cannot open"), 1);
   EXPECT_EQ(test::readFile(dir.file("notafolder")), "x");
-  EXPECT_TRUE(s.setInt("cash", 3));
-  EXPECT_EQ(s.getInt("cash"), 3);
+  EXPECT_TRUE(s.writeInt("cash", 3));
+  EXPECT_EQ(s.readInt("cash"), 3);
 }
 
 TEST(SqliteStore, WritesBlockedByAnotherProgramFailLoggedOnceAndKeepTheStoredValue) {
   test::TempDir dir;
   const std::string file = dir.file("prefs.sqlite");
   SqliteStore s(file);
-  s.setInt("cash", 500);
+  s.writeInt("cash", 500);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   {
     QuietLog log;
-    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(s.setInt("cash", 600 + frame));
+    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(s.writeInt("cash", 600 + frame));
     EXPECT_EQ(s.addInt("cash", 30), 500);
     EXPECT_EQ(s.failedWrites(), 11);
     EXPECT_EQ(log.capture.count("failed"), 1) << log.capture.text();
-    EXPECT_EQ(s.getInt("cash"), 500);
+    EXPECT_EQ(s.readInt("cash"), 500);
   }
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_TRUE(s.setInt("cash", 700));
-  EXPECT_EQ(s.getInt("cash"), 700);
+  EXPECT_TRUE(s.writeInt("cash", 700));
+  EXPECT_EQ(s.readInt("cash"), 700);
 }
 
 TEST(SqliteStore, AWriteThatCannotGrowTheFileFailsWithoutCrashing) {
@@ -240,11 +240,11 @@ TEST(SqliteStore, SyncFoldsTheWriteAheadLogIntoTheFile) {
   test::TempDir dir;
   const std::string file = dir.file("prefs.sqlite");
   SqliteStore s(file);
-  for (int i = 0; i < 50; ++i) s.setFloat("statictimer", 60.0f - i);
+  for (int i = 0; i < 50; ++i) s.writeFloat("statictimer", 60.0f - i);
   ASSERT_GT(fs::file_size(file + "-wal"), 0u);
   s.sync();
   EXPECT_EQ(fs::file_size(file + "-wal"), 0u);
-  EXPECT_EQ(s.getFloat("statictimer"), 11.0f);
+  EXPECT_EQ(s.readFloat("statictimer"), 11.0f);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TYPED_TEST_SUITE(StoreContract, Stores);
 
 TYPED_TEST(StoreContract, AbsentKeysReadDefaults) {
   PreferenceStore& s = *this->store;
-  EXPECT_EQ(s.getInt("cash"), 0);
-  EXPECT_EQ(s.getFloat("Timer"), 0.0f);
+  EXPECT_EQ(s.readInt("cash"), 0);
+  EXPECT_EQ(s.readFloat("Timer"), 0.0f);
   EXPECT_EQ(s.getText("timeHr"), "");
   EXPECT_FALSE(s.hasKey("cash"));
 }
@@ -42,8 +42,8 @@ TYPED_TEST(StoreContract, ValuesRoundTripExactly) {
   PreferenceStore& s = *this->store;
   const int32_t ints[] = {0, 1, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
   for (int32_t v : ints) {
-    ASSERT_TRUE(s.setInt("cash", v));
-    EXPECT_EQ(s.getInt("cash"), v);
+    ASSERT_TRUE(s.writeInt("cash", v));
+    EXPECT_EQ(s.readInt("cash"), v);
   }
   const float floats[] = {60.0f,
                           -540.25f,
@@ -52,8 +52,8 @@ TYPED_TEST(StoreContract, ValuesRoundTripExactly) {
                           std::numeric_limits<float>::max(),
                           -std::numeric_limits<float>::infinity()};
   for (float v : floats) {
-    ASSERT_TRUE(s.setFloat("statictimer", v));
-    EXPECT_EQ(s.getFloat("statictimer"), v);
+    ASSERT_TRUE(s.writeFloat("statictimer", v));
+    EXPECT_EQ(s.readFloat("statictimer"), v);
   }
   const std::string texts[] = {"", "12/23/2026 7:15:00 AM", "caf\xC3\xA9 \xE2\x80\xAF",
                                std::string("a\0b", 3), std::string(100000, 'x')};
@@ -69,52 +69,52 @@ TYPED_TEST(StoreContract, KeysAreCaseSensitiveAndLiteral) {
   // Keys that would break a query built by splicing text must be stored as plain keys.
   const std::string keys[] = {"Level2", "level2", "LEVEL2", "x' OR '1'='1", "a\"); DROP TABLE prefs; --",
                               "",       "%",      "_"};
-  for (size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(s.setInt(keys[i], static_cast<int32_t>(i + 1)));
+  for (size_t i = 0; i < std::size(keys); ++i) ASSERT_TRUE(s.writeInt(keys[i], static_cast<int32_t>(i + 1)));
   for (size_t i = 0; i < std::size(keys); ++i)
-    EXPECT_EQ(s.getInt(keys[i]), static_cast<int32_t>(i + 1)) << keys[i];
+    EXPECT_EQ(s.readInt(keys[i]), static_cast<int32_t>(i + 1)) << keys[i];
   EXPECT_FALSE(s.hasKey("level"));
-  EXPECT_EQ(s.getInt(std::string_view()), static_cast<int32_t>(std::size(keys) - 2)) << "the empty key";
+  EXPECT_EQ(s.readInt(std::string_view()), static_cast<int32_t>(std::size(keys) - 2)) << "the empty key";
 }
 
 // A read with another type than the key holds gets that type's default; nothing converts.
 TYPED_TEST(StoreContract, ReadOfAnotherTypeGivesThatTypesDefault) {
   PreferenceStore& s = *this->store;
-  s.setInt("i", 7);
-  s.setFloat("f", 2.5f);
+  s.writeInt("i", 7);
+  s.writeFloat("f", 2.5f);
   s.setText("t", "42");
-  EXPECT_EQ(s.getFloat("i"), 0.0f);
+  EXPECT_EQ(s.readFloat("i"), 0.0f);
   EXPECT_EQ(s.getText("i"), "");
-  EXPECT_EQ(s.getInt("f"), 0);
+  EXPECT_EQ(s.readInt("f"), 0);
   EXPECT_EQ(s.getText("f"), "");
-  EXPECT_EQ(s.getInt("t"), 0);
-  EXPECT_EQ(s.getFloat("t"), 0.0f);
+  EXPECT_EQ(s.readInt("t"), 0);
+  EXPECT_EQ(s.readFloat("t"), 0.0f);
   // A write of another type replaces the type.
-  s.setFloat("i", 1.5f);
-  EXPECT_EQ(s.getInt("i"), 0);
-  EXPECT_EQ(s.getFloat("i"), 1.5f);
+  s.writeFloat("i", 1.5f);
+  EXPECT_EQ(s.readInt("i"), 0);
+  EXPECT_EQ(s.readFloat("i"), 1.5f);
 }
 
 TYPED_TEST(StoreContract, AddIntIsReadModifyWriteAndSaturates) {
   PreferenceStore& s = *this->store;
   EXPECT_EQ(s.addInt("cash", 30), 30);
-  s.setInt("cash", 1000);  // another writer between two additions
+  s.writeInt("cash", 1000);  // another writer between two additions
   EXPECT_EQ(s.addInt("cash", -250), 750);
-  s.setInt("cash", std::numeric_limits<int32_t>::max() - 5);
+  s.writeInt("cash", std::numeric_limits<int32_t>::max() - 5);
   EXPECT_EQ(s.addInt("cash", 10), std::numeric_limits<int32_t>::max());
-  s.setInt("cash", std::numeric_limits<int32_t>::min() + 5);
+  s.writeInt("cash", std::numeric_limits<int32_t>::min() + 5);
   EXPECT_EQ(s.addInt("cash", -10), std::numeric_limits<int32_t>::min());
   // A float key counts as 0.
-  s.setFloat("Timer", 3.0f);
+  s.writeFloat("Timer", 3.0f);
   EXPECT_EQ(s.addInt("Timer", 4), 4);
 }
 
 TYPED_TEST(StoreContract, NanIsRefusedAndTheOldValueKept) {
   PreferenceStore& s = *this->store;
-  s.setFloat("Timer", 12.0f);
+  s.writeFloat("Timer", 12.0f);
   test::QuietLog log;
-  EXPECT_FALSE(s.setFloat("Timer", std::nanf("")));
-  EXPECT_FALSE(s.setFloat("Timer", std::nanf("")));
-  EXPECT_EQ(s.getFloat("Timer"), 12.0f);
+  EXPECT_FALSE(s.writeFloat("Timer", std::nanf("")));
+  EXPECT_FALSE(s.writeFloat("Timer", std::nanf("")));
+  EXPECT_EQ(s.readFloat("Timer"), 12.0f);
   EXPECT_EQ(log.capture.count("NaN"), 1);
 }
 
@@ -122,8 +122,8 @@ TEST(Prefs, WithoutAnInstalledStoreUsesMemoryAndSaysSoOnce) {
   auto saved = Prefs::install(nullptr);
   {
     test::QuietLog log;
-    EXPECT_EQ(Prefs::getInt("cash"), 0);
-    Prefs::setInt("cash", 5);
+    EXPECT_EQ(Prefs::readInt("cash"), 0);
+    Prefs::writeInt("cash", 5);
     EXPECT_EQ(Prefs::addInt("cash", 5), 10);
     EXPECT_EQ(log.capture.count("no store installed"), 1);
   }
@@ -132,14 +132,14 @@ TEST(Prefs, WithoutAnInstalledStoreUsesMemoryAndSaysSoOnce) {
 
 TEST(Prefs, ScopedPrefsInstallsAFreshStoreAndRestoresThePrevious) {
   ScopedPrefs outer;
-  Prefs::setInt("cash", 1);
+  Prefs::writeInt("cash", 1);
   {
     ScopedPrefs inner;
-    EXPECT_EQ(Prefs::getInt("cash"), 0);
-    Prefs::setInt("cash", 2);
-    EXPECT_EQ(inner.store().getInt("cash"), 2);
+    EXPECT_EQ(Prefs::readInt("cash"), 0);
+    Prefs::writeInt("cash", 2);
+    EXPECT_EQ(inner.store().readInt("cash"), 2);
   }
-  EXPECT_EQ(Prefs::getInt("cash"), 1);
+  EXPECT_EQ(Prefs::readInt("cash"), 1);
 }
 
 }  // namespace

@@ -22,42 +22,42 @@ class DamageTest : public BallisticsFixture {
  protected:
   DamageTest() {
     TypeRegistry::instance().add<RecordingOutcome>();
-    outcome_ = object("Gui", Vec3(0.0f))->addComponent<RecordingOutcome>();
+    outcome_ = object("Gui", Vec3(0.0f))->add<RecordingOutcome>();
   }
   /// A living model: root "Target" at (5, 0, 20) turned 90 degrees, with Hips/Spine bones.
   template <class DM = DamageManager>
   DM* living(int bodies) {
-    GameObject* root = object("Target", Vec3(5, 0, 20));
-    root->transform().setEulerAngles(Vec3(0, 90, 0));
-    GameObject* hips = object("Hips", Vec3(0.0f), &root->transform());
+    SceneObject* root = object("Target", Vec3(5, 0, 20));
+    root->transform().setEuler(Vec3(0, 90, 0));
+    SceneObject* hips = object("Hips", Vec3(0.0f), &root->transform());
     hips->transform().setLocalPosition(Vec3(0, 1, 0));
-    hips->transform().setLocalEulerAngles(Vec3(10, 0, 0));
-    GameObject* spine = object("Spine", Vec3(0.0f), &hips->transform());
+    hips->transform().setLocalEuler(Vec3(10, 0, 0));
+    SceneObject* spine = object("Spine", Vec3(0.0f), &hips->transform());
     spine->transform().setLocalPosition(Vec3(0, 0.5f, 0));
-    spine->transform().setLocalEulerAngles(Vec3(0, 0, 30));
-    auto* dm = root->addComponent<DM>();
+    spine->transform().setLocalEuler(Vec3(0, 0, 30));
+    auto* dm = root->add<DM>();
     for (int i = 0; i < bodies; ++i) dm->deadbody.push_back(deadBody("Body" + std::to_string(i)));
     return dm;
   }
   /// A dead-body template with the same bones lying flat, and one bone the living model lacks.
-  GameObject* deadBody(const std::string& name) {
-    return makeTemplate(name, [&](GameObject* t) {
-      GameObject* hips = scene().createObjectInactive("Hips", &t->transform());
+  SceneObject* deadBody(const std::string& name) {
+    return makeTemplate(name, [&](SceneObject* t) {
+      SceneObject* hips = scene().createObjectInactive("Hips", &t->transform());
       hips->transform().setLocalPosition(Vec3(0, 0.2f, 0));
-      hips->transform().setLocalEulerAngles(Vec3(-90, 0, 0));
-      GameObject* spine = scene().createObjectInactive("Spine", &hips->transform());
+      hips->transform().setLocalEuler(Vec3(-90, 0, 0));
+      SceneObject* spine = scene().createObjectInactive("Spine", &hips->transform());
       spine->transform().setLocalPosition(Vec3(0, 0.5f, 0));
-      GameObject* extra = scene().createObjectInactive("Extra", &hips->transform());
+      SceneObject* extra = scene().createObjectInactive("Extra", &hips->transform());
       extra->transform().setLocalPosition(Vec3(0, 0, 2));
     });
   }
   int bodiesIn(Scene& s) {
     int n = 0;
-    for (GameObject* o : s.allObjects())
+    for (SceneObject* o : s.allObjects())
       n += o->name().rfind("Body", 0) == 0 && !o->transform().parent() ? 1 : 0;
     return n;
   }
-  int carBodies(GameObject* car) { return car->transform().childCount(); }
+  int carBodies(SceneObject* car) { return car->transform().childCount(); }
   RecordingOutcome* outcome_ = nullptr;
 };
 
@@ -75,18 +75,18 @@ class DamageDeath : public DamageTest, public ::testing::WithParamInterface<Deat
 TEST_P(DamageDeath, KillsAtZeroAtOnceOrInTheNextFrame) {
   const DeathCase& c = GetParam();
   DamageManager* dm = living(3);
-  GameObject* self = dm->gameObject();
+  SceneObject* self = dm->object();
   if (c.fourArgs)
     dm->ApplyDamage(c.damage, Vec3(0.0f), 42.0f, 1);
   else
     dm->ApplyDamage(c.damage, Vec3(0.0f), 42.0f);
   EXPECT_FLOAT_EQ(dm->distancedamage, 42.0f);
-  EXPECT_EQ(!self->activeSelf(), c.deadAtOnce);
+  EXPECT_EQ(!self->selfActive(), c.deadAtOnce);
   if (c.deadAtOnce) {
     EXPECT_NE(scene().find("Body1"), nullptr) << "exactly the body asked for";
   }
   frames(1);
-  EXPECT_EQ(!self->activeSelf(), c.deadNextFrame);
+  EXPECT_EQ(!self->selfActive(), c.deadNextFrame);
   EXPECT_EQ(bodiesIn(scene()), c.deadNextFrame ? 1 : 0);
   EXPECT_EQ(shared().General.score, c.deadNextFrame ? 10 : 0);
   frames(60);
@@ -144,7 +144,7 @@ TEST_F(DamageTest, TheDeadBodyIsPosedLikeTheLivingModelBoneByBoneName) {
   DamageManager* dm = living(1);
   Transform& live = dm->transform();
   dm->Dead(0);
-  GameObject* body = scene().find("Body0");
+  SceneObject* body = scene().find("Body0");
   ASSERT_NE(body, nullptr);
   auto near = [](const Vec3& a, const Vec3& b) { return distance(a, b) < 1e-4f; };
   EXPECT_TRUE(near(body->transform().position(), live.position()));
@@ -170,7 +170,7 @@ class DamageScene : public DamageTest, public ::testing::WithParamInterface<Scen
 TEST_P(DamageScene, BodyRidesTheVehicleOnlyInVehicleScenes) {
   const SceneCase& c = GetParam();
   scene().setIdentity(c.buildIndex, "test", "");
-  GameObject* car = object("Car", Vec3(5, 0, 18));
+  SceneObject* car = object("Car", Vec3(5, 0, 18));
   DamageManager* dm = living(1);
   dm->car = car;
   dm->ApplyDamage(100, Vec3(0.0f), 1.0f, 0);

@@ -25,7 +25,7 @@ TEST(CanvasScale, FollowsTheScreenAgainstTheReference) {
       {3840, 1080, 0.5f, std::sqrt(2.0f)},
   };
   Engine engine(EngineConfig{true});
-  Canvas* c = engine.scene().createObject("C")->addComponent<Canvas>();
+  Canvas* c = engine.scene().createObject("C")->add<Canvas>();
   for (auto& k : cases) {
     c->matchWidthOrHeight = k.match;
     EXPECT_NEAR(c->scaleFor(k.w, k.h), k.scale, 1e-5f) << k.w << "x" << k.h << " match " << k.match;
@@ -37,7 +37,7 @@ TEST(CanvasScale, FollowsTheScreenAgainstTheReference) {
 
 struct RectCase {
   const char* what;
-  Vec2 anchorMin, anchorMax, pivot, position, size;
+  Vec2 anchorFrom, anchorTo, pivot, position, size;
   Rect expected;  // screen pixels at 1280 x 720
 };
 
@@ -71,10 +71,10 @@ TEST(CanvasLayout, AnchoredRectsAt1280x720) {
   UiScene ui(1280, 720);
   Canvas* canvas = ui.canvas();
   for (auto& k : cases) {
-    GameObject* go = ui.scene().createObject(k.what, &canvas->transform());
-    UIRect* r = go->addComponent<UIRect>();
-    r->anchorMin = k.anchorMin, r->anchorMax = k.anchorMax, r->pivot = k.pivot;
-    r->anchoredPosition = k.position, r->sizeDelta = k.size;
+    SceneObject* go = ui.scene().createObject(k.what, &canvas->transform());
+    UIRect* r = go->add<UIRect>();
+    r->anchorFrom = k.anchorFrom, r->anchorTo = k.anchorTo, r->pivot = k.pivot;
+    r->anchorOffset = k.position, r->sizeAdjust = k.size;
     ui.ui->layout();
     Rect got = r->screenRect();
     SCOPED_TRACE(k.what);
@@ -89,12 +89,12 @@ TEST(CanvasLayout, AnchoredRectsAt1280x720) {
 TEST(CanvasLayout, ChildrenAnchorToTheirParentsRect) {
   UiScene ui(1280, 720);
   Canvas* canvas = ui.canvas();
-  GameObject* panel = ui.node(canvas, "Panel", {300, 150, 600, 300});
-  GameObject* corner = ui.scene().createObject("Corner", &panel->transform());
-  UIRect* child = corner->addComponent<UIRect>();
-  child->anchorMin = child->anchorMax = {1, 1};  // the panel's bottom-right corner
+  SceneObject* panel = ui.node(canvas, "Panel", {300, 150, 600, 300});
+  SceneObject* corner = ui.scene().createObject("Corner", &panel->transform());
+  UIRect* child = corner->add<UIRect>();
+  child->anchorFrom = child->anchorTo = {1, 1};  // the panel's bottom-right corner
   child->pivot = {1, 1};
-  child->sizeDelta = {60, 30};
+  child->sizeAdjust = {60, 30};
   ui.ui->layout();
   const float s = 2 / 3.0f;
   EXPECT_NEAR(child->screenRect().x, (900 - 60) * s, 1e-3f);
@@ -105,10 +105,10 @@ TEST(CanvasLayout, ChildrenAnchorToTheirParentsRect) {
 TEST(CanvasLayout, RotationZTurnsTheRectCounterClockwiseAboutItsPivot) {
   UiScene ui;
   Canvas* canvas = ui.canvas();
-  GameObject* go = ui.scene().createObject("Wheel", &canvas->transform());
-  UIRect* r = go->addComponent<UIRect>();
-  r->sizeDelta = {200, 100};  // centred on (960, 540)
-  go->transform().setLocalEulerAngles({0, 0, 90});
+  SceneObject* go = ui.scene().createObject("Wheel", &canvas->transform());
+  UIRect* r = go->add<UIRect>();
+  r->sizeAdjust = {200, 100};  // centred on (960, 540)
+  go->transform().setLocalEuler({0, 0, 90});
   ui.ui->layout();
   auto c = r->screenCorners();
   // The top-right corner, 100 right and 50 up of the pivot, goes 50 left and 100 up.
@@ -126,8 +126,8 @@ TEST(CanvasDraw, InactivePanelsHideTheirTreeAndDrawOrderIsHierarchyOrder) {
   Canvas* canvas = ui.canvas();
   auto white = test::solidTexture(255, 255, 255);
   Image* back = ui.widget<Image>(canvas, "Back", {0, 0, 100, 100});
-  GameObject* panel = ui.node(canvas, "Panel", {200, 0, 100, 100});
-  Image* panelImage = panel->addComponent<Image>();
+  SceneObject* panel = ui.node(canvas, "Panel", {200, 0, 100, 100});
+  Image* panelImage = panel->add<Image>();
   Image* inPanel = ui.widget<Image>(panelImage, "InPanel", {0, 0, 50, 50});
   Image* front = ui.widget<Image>(canvas, "Front", {0, 0, 100, 100});
   back->color = Color::red();
@@ -139,7 +139,7 @@ TEST(CanvasDraw, InactivePanelsHideTheirTreeAndDrawOrderIsHierarchyOrder) {
   EXPECT_EQ(v.front().color, Color::red());   // first sibling first
   EXPECT_EQ(v.back().color, Color::green());  // last sibling on top
   // The later sibling takes the touch where both lie.
-  EXPECT_EQ(ui.ui->hitTest({50, 50}), front->gameObject());
+  EXPECT_EQ(ui.ui->hitTest({50, 50}), front->object());
 
   // A disabled image hides itself only; an inactive object hides its whole tree.
   panelImage->setEnabled(false);

@@ -16,7 +16,7 @@ using qv::test::OnGui;
 struct GuiTest : ::testing::Test {
   void SetUp() override {
     gui::resetSkin();
-    hook = ui.scene().createObject("Hud")->addComponent<OnGui>();
+    hook = ui.scene().createObject("Hud")->add<OnGui>();
   }
   void TearDown() override { gui::resetSkin(); }
   UiScene ui;
@@ -85,7 +85,7 @@ TEST_F(GuiTest, SharedLabelStyleChangesEveryLaterLabel) {
   EXPECT_EQ(before.color, Color(0.9f, 0.9f, 0.9f, 1.0f));
 
   // One component changes the default style (as the rifle does when zoomed)...
-  OnGui* other = ui.scene().createObject("Rifle")->addComponent<OnGui>();
+  OnGui* other = ui.scene().createObject("Rifle")->add<OnGui>();
   other->draw = [] {
     gui::skin().label.fontSize = 24;
     gui::skin().label.textColor = Color::black();

@@ -20,7 +20,7 @@ class OnGui : public Component {
   QV_COMPONENT(OnGui)
  public:
   std::function<void()> draw;
-  void onGui() override {
+  void onGuiPass() override {
     if (draw) draw();
   }
 };
@@ -43,21 +43,21 @@ struct UiScene {
 
   Scene& scene() { return engine->scene(); }
 
-  Canvas* canvas(const char* name = "Canvas") { return scene().createObject(name)->addComponent<Canvas>(); }
+  Canvas* canvas(const char* name = "Canvas") { return scene().createObject(name)->add<Canvas>(); }
 
   /// A UI object under `parent` with a rect pinned by its top-left corner to the parent's
   /// top-left corner: x, y, w, h in canvas units.
-  GameObject* node(Component* parent, const char* name, Rect r) {
-    GameObject* go = scene().createObject(name, &parent->transform());
-    UIRect* rect = go->addComponent<UIRect>();
-    rect->anchorMin = rect->anchorMax = rect->pivot = {0, 0};
-    rect->anchoredPosition = {r.x, r.y};
-    rect->sizeDelta = {r.w, r.h};
+  SceneObject* node(Component* parent, const char* name, Rect r) {
+    SceneObject* go = scene().createObject(name, &parent->transform());
+    UIRect* rect = go->add<UIRect>();
+    rect->anchorFrom = rect->anchorTo = rect->pivot = {0, 0};
+    rect->anchorOffset = {r.x, r.y};
+    rect->sizeAdjust = {r.w, r.h};
     return go;
   }
   template <class T>
   T* widget(Component* parent, const char* name, Rect r) {
-    return node(parent, name, r)->addComponent<T>();
+    return node(parent, name, r)->add<T>();
   }
 
   void frame() { engine->frame(); }

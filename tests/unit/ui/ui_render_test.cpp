@@ -34,7 +34,7 @@ TEST(UiRender, GuiTextureCoversExactlyItsSquare) {
   UiFrame f;
   if (!f.render->window()) GTEST_SKIP() << "no offscreen GL context";
   auto red = test::solidTexture(255, 0, 0, 8, 8);
-  f.scene().createObject("Scope")->addComponent<test::OnGui>()->draw = [&] {
+  f.scene().createObject("Scope")->add<test::OnGui>()->draw = [&] {
     gui::drawTexture({420, 0, 1080, 1080}, red.get());
   };
   RgbImage img = f.frame();
@@ -59,13 +59,13 @@ TEST(UiRender, GuiTextureCoversExactlyItsSquare) {
 TEST(UiRender, ColourMarkupDrawsColouredLettersAndNoTags) {
   UiFrame f(Color::black());
   if (!f.render->window()) GTEST_SKIP() << "no offscreen GL context";
-  Canvas* canvas = f.scene().createObject("HUD")->addComponent<Canvas>();
-  GameObject* go = f.scene().createObject("Title", &canvas->transform());
-  UIRect* r = go->addComponent<UIRect>();
-  r->anchorMin = r->anchorMax = r->pivot = {0, 0};
-  r->anchoredPosition = {100, 100};
-  r->sizeDelta = {1700, 300};
-  Text* t = go->addComponent<Text>();
+  Canvas* canvas = f.scene().createObject("HUD")->add<Canvas>();
+  SceneObject* go = f.scene().createObject("Title", &canvas->transform());
+  UIRect* r = go->add<UIRect>();
+  r->anchorFrom = r->anchorTo = r->pivot = {0, 0};
+  r->anchorOffset = {100, 100};
+  r->sizeAdjust = {1700, 300};
+  Text* t = go->add<Text>();
   t->fontSize = 120;
   t->text = "<color=red>MMMM</color><color=#00ff00>MMMM</color>";
   RgbImage img = f.frame();
@@ -97,11 +97,11 @@ TEST(UiRender, ColourMarkupDrawsColouredLettersAndNoTags) {
 namespace {
 
 UIRect* placed(Scene& s, Component* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
-  GameObject* go = s.createObject(name, &parent->transform());
-  UIRect* r = go->addComponent<UIRect>();
-  r->anchorMin = r->anchorMax = r->pivot = anchor;
-  r->anchoredPosition = pos;
-  r->sizeDelta = size;
+  SceneObject* go = s.createObject(name, &parent->transform());
+  UIRect* r = go->add<UIRect>();
+  r->anchorFrom = r->anchorTo = r->pivot = anchor;
+  r->anchorOffset = pos;
+  r->sizeAdjust = size;
   return r;
 }
 
@@ -114,32 +114,31 @@ TEST(UiRender, CanvasAt1280x720ScalesAnchoredRectsFillsAndTurns) {
   const Color sky{0.2f, 0.4f, 0.8f, 1.0f};
   f.flatSky(sky);
   Scene& s = f.scene();
-  Canvas* hud = s.createObject("HUD")->addComponent<Canvas>();
+  Canvas* hud = s.createObject("HUD")->add<Canvas>();
   auto white = test::solidTexture(255, 255, 255);
   // A pause button pinned 20 units from the top-right corner: 300 x 150 units.
-  Image* pause = placed(s, hud, "Pause", {1, 0}, {-20, 20}, {300, 150})->gameObject()->addComponent<Image>();
+  Image* pause = placed(s, hud, "Pause", {1, 0}, {-20, 20}, {300, 150})->object()->add<Image>();
   pause->sprite = white;
   pause->color = Color::red();
   // A radial timer, a quarter full from the top, clockwise: its top-right quarter shows.
-  Image* timer = placed(s, hud, "Timer", {0, 0}, {300, 300}, {300, 300})->gameObject()->addComponent<Image>();
+  Image* timer = placed(s, hud, "Timer", {0, 0}, {300, 300}, {300, 300})->object()->add<Image>();
   timer->color = Color::green();
   timer->imageType = ImageType::Filled;
   timer->fillMethod = FillMethod::Radial360;
   timer->fillOrigin = 2;
   timer->setFillAmount(0.25f);
   // A health bar, half full from the left.
-  Image* health =
-      placed(s, hud, "Health", {0, 1}, {100, -100}, {600, 60})->gameObject()->addComponent<Image>();
+  Image* health = placed(s, hud, "Health", {0, 1}, {100, -100}, {600, 60})->object()->add<Image>();
   health->color = Color(1, 1, 0, 1);
   health->imageType = ImageType::Filled;
   health->setFillAmount(0.5f);
   // A wheel turned by 45 degrees.
   UIRect* wheelRect = placed(s, hud, "Wheel", {0.5f, 0.5f}, {0, 0}, {300, 300});
   wheelRect->pivot = {0.5f, 0.5f};
-  wheelRect->transform().setLocalEulerAngles({0, 0, 45});
-  Image* wheel = wheelRect->gameObject()->addComponent<Image>();
+  wheelRect->transform().setLocalEuler({0, 0, 45});
+  Image* wheel = wheelRect->object()->add<Image>();
   wheel->color = Color(1, 0, 1, 1);
-  Text* score = placed(s, hud, "Score", {0, 0}, {700, 40}, {500, 80})->gameObject()->addComponent<Text>();
+  Text* score = placed(s, hud, "Score", {0, 0}, {700, 40}, {500, 80})->object()->add<Text>();
   score->text = "Score <color=red>120</color>  Cash 4500";
   score->fontSize = 48;
 

@@ -120,16 +120,16 @@ const char* kHud = R"({"objects": [
   {"name": "Receiver", "components": [{"type": "Probe"}]},
   {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
     {"name": "Panel", "components": [
-       {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+       {"type": "UIRect", "anchorFrom": [0, 0], "anchorTo": [1, 1], "sizeAdjust": [0, 0]}],
      "children": [
        {"name": "Pause", "components": [
-          {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-           "anchoredPosition": [100, 100], "sizeDelta": [200, 100]},
+          {"type": "UIRect", "anchorFrom": [0, 0], "anchorTo": [0, 0], "pivot": [0, 0],
+           "anchorOffset": [100, 100], "sizeAdjust": [200, 100]},
           {"type": "Image"},
           {"type": "Button", "onClick": [{"target": "Receiver", "method": "Clicked"}]}]},
        {"name": "Shield", "components": [
-          {"type": "UIRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-           "anchoredPosition": [150, 100], "sizeDelta": [50, 100]},
+          {"type": "UIRect", "anchorFrom": [0, 0], "anchorTo": [0, 0], "pivot": [0, 0],
+           "anchorOffset": [150, 100], "sizeAdjust": [50, 100]},
           {"type": "Image", "color": [0, 0, 0, 0.5]}]}]}]}]})";
 
 struct ClickCase {
@@ -157,8 +157,8 @@ TEST(Button, InjectedTouchCallsTheBoundMethod) {
     SCOPED_TRACE(k.what);
     UiScene ui(1280, 720, /*withInput=*/true);
     loadSceneText(*ui.engine, kHud, "hud.json");
-    auto* probe = ui.scene().find("Receiver")->getComponent<Probe>();
-    auto* button = ui.scene().find("HUD/Panel/Pause")->getComponent<Button>();
+    auto* probe = ui.scene().find("Receiver")->get<Probe>();
+    auto* button = ui.scene().find("HUD/Panel/Pause")->get<Button>();
     button->interactable = k.interactable;
     ui.scene().find("HUD/Panel")->setActive(k.panelActive);
     ui.frame();
@@ -178,8 +178,8 @@ TEST(Button, TapWithinOneFrameClicksAndTintFollowsTheState) {
   TypeRegistry::instance().add<Probe>();
   UiScene ui(1280, 720, true);
   loadSceneText(*ui.engine, kHud, "hud.json");
-  auto* probe = ui.scene().find("Receiver")->getComponent<Probe>();
-  auto* image = ui.scene().find("HUD/Panel/Pause")->getComponent<Image>();
+  auto* probe = ui.scene().find("Receiver")->get<Probe>();
+  auto* image = ui.scene().find("HUD/Panel/Pause")->get<Image>();
   ui.input->inject(InputEvent::fingerDown(3, {80, 100}));
   ui.input->inject(InputEvent::fingerUp(3));
   ui.frame();
@@ -189,7 +189,7 @@ TEST(Button, TapWithinOneFrameClicksAndTintFollowsTheState) {
   ui.frame();
   EXPECT_EQ(image->stateTint(), Color(0.78f, 0.78f, 0.78f, 1.0f));
   ui.input->inject(InputEvent::fingerUp(3));
-  ui.scene().find("HUD/Panel/Pause")->getComponent<Button>()->interactable = false;
+  ui.scene().find("HUD/Panel/Pause")->get<Button>()->interactable = false;
   ui.frame();
   EXPECT_EQ(image->stateTint(), Color(0.78f, 0.78f, 0.78f, 0.5f));
   EXPECT_EQ(probe->clicks, 1);  // no longer interactable when the finger came up
@@ -199,8 +199,8 @@ TEST(Button, CallsThatNameNothingAreSkippedWithALogLine) {
   TypeRegistry::instance().add<Probe>();
   UiScene ui;
   loadSceneText(*ui.engine, kHud, "hud.json");
-  auto* button = ui.scene().find("HUD/Panel/Pause")->getComponent<Button>();
-  auto* probe = ui.scene().find("Receiver")->getComponent<Probe>();
+  auto* button = ui.scene().find("HUD/Panel/Pause")->get<Button>();
+  auto* probe = ui.scene().find("Receiver")->get<Probe>();
   button->onClick.push_back({ui.scene().find("Receiver"), "", "Nope"});
   button->onClick.push_back({ui.scene().find("Receiver"), "Probe", "Clicked"});
   LogCapture log;
@@ -228,9 +228,9 @@ TEST(Button, SceneFileCallWithoutAMethodIsAnError) {
 TEST(Scrollbar, HandleDragsAndTrackTapsMoveTheValue) {
   UiScene ui;
   Scrollbar* bar = ui.widget<Scrollbar>(ui.canvas(), "Zoom", {100, 100, 400, 40});
-  bar->gameObject()->addComponent<Image>();
-  UIRect* handle = ui.node(bar, "Handle", {0, 0, 0, 0})->getComponent<UIRect>();
-  handle->gameObject()->addComponent<Image>();
+  bar->object()->add<Image>();
+  UIRect* handle = ui.node(bar, "Handle", {0, 0, 0, 0})->get<UIRect>();
+  handle->object()->add<Image>();
   bar->handleRect = handle;
   std::vector<float> seen;
   bar->addListener([&](float v) { seen.push_back(v); });
@@ -270,16 +270,16 @@ struct ListScene {
   int clicks = 0;
   ListScene() {
     view = ui.widget<ScrollView>(ui.canvas(), "Levels", {100, 100, 300, 300});
-    view->gameObject()->addComponent<Image>();
+    view->object()->add<Image>();
     view->inertia = false;
-    GameObject* list = ui.scene().createObject("Content", &view->transform());
-    content = list->addComponent<UIRect>();
-    content->anchorMin = {0, 0}, content->anchorMax = {1, 0}, content->pivot = {0, 0};
-    content->sizeDelta = {0, 1000};
+    SceneObject* list = ui.scene().createObject("Content", &view->transform());
+    content = list->add<UIRect>();
+    content->anchorFrom = {0, 0}, content->anchorTo = {1, 0}, content->pivot = {0, 0};
+    content->sizeAdjust = {0, 1000};
     view->content = content;
     for (int i = 0; i < 10; ++i) {
       Button* b = ui.widget<Button>(content, "Item", {0, float(i) * 100, 300, 100});
-      b->gameObject()->addComponent<Image>();
+      b->object()->add<Image>();
       b->addListener([this] { ++clicks; });
       items.push_back(b);
     }
@@ -340,8 +340,8 @@ TEST(ScrollView, ClipsTheListToTheViewport) {
     }
   EXPECT_TRUE(sawClip);
   // Item 3 lies below the viewport: a touch there does not reach it.
-  EXPECT_NE(s.ui.ui->hitTest({250, 450}), s.items[3]->gameObject());
-  EXPECT_EQ(s.ui.ui->hitTest({250, 350}), s.items[2]->gameObject());
+  EXPECT_NE(s.ui.ui->hitTest({250, 450}), s.items[3]->object());
+  EXPECT_EQ(s.ui.ui->hitTest({250, 350}), s.items[2]->object());
 }
 
 }  // namespace
@@ -385,7 +385,7 @@ TEST(Button, ClickPlaysItsSoundOnceOnTheButtonsObject) {
     EXPECT_EQ(p.objectName, "Play");
     EXPECT_FALSE(p.spatial);
   }
-  EXPECT_EQ(b->gameObject()->getComponents<AudioSource>().size(), 1u);  // one source, reused
+  EXPECT_EQ(b->object()->getAll<AudioSource>().size(), 1u);  // one source, reused
 }
 
 }  // namespace

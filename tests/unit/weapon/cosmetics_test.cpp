@@ -10,20 +10,20 @@ namespace {
 struct ShellTest : WeaponFixture {};
 
 TEST_F(ShellTest, ThreeBouncesGiveThreeSoundsAndThreeSparks) {
-  GameObject* floor = object("Floor");
+  SceneObject* floor = object("Floor");
   floor->transform().setPosition(Vec3(0, -0.5f, 0));
-  floor->addComponent<BoxCollider>()->size = Vec3(20, 1, 20);
-  GameObject* listener = object("Ears");
-  listener->addComponent<AudioListener>();
-  GameObject* tmpl = loadTemplate(engine(), "prefabs/shell.json");
+  floor->add<BoxCollider>()->size = Vec3(20, 1, 20);
+  SceneObject* listener = object("Ears");
+  listener->add<AudioListener>();
+  SceneObject* tmpl = loadTemplate(engine(), "templates/shell.json");
   ASSERT_NE(tmpl, nullptr);
-  GameObject* shell = scene().instantiate(tmpl, Vec3(0, 0.3f, 0), Quat(1, 0, 0, 0));
-  auto* body = shell->getComponent<Rigidbody>();
+  SceneObject* shell = scene().spawn(tmpl, Vec3(0, 0.3f, 0), Quat(1, 0, 0, 0));
+  auto* body = shell->get<RigidBody>();
   ASSERT_NE(body, nullptr);
 
   auto sparks = [&] {
     int n = 0;
-    for (GameObject* o : scene().allObjects()) n += o->name() == "ShellSpark";
+    for (SceneObject* o : scene().allObjects()) n += o->name() == "ShellSpark";
     return n;
   };
   std::vector<double> spawnTimes;
@@ -33,7 +33,7 @@ TEST_F(ShellTest, ThreeBouncesGiveThreeSoundsAndThreeSparks) {
     frames(1);
     if (sparks() > before) {
       ++landings;
-      spawnTimes.push_back(engine().time().time);
+      spawnTimes.push_back(engine().clocks().gameTime);
       // Throw it up again: it leaves the floor, and the next landing is a new contact.
       if (landings < 3) body->setVelocity(Vec3(0, 2.5f, 0));
     }
@@ -47,9 +47,9 @@ TEST_F(ShellTest, ThreeBouncesGiveThreeSoundsAndThreeSparks) {
   }
   EXPECT_EQ(sparks(), 3);
   // Each spark goes 3 s after its spawn.
-  while (engine().time().time < spawnTimes[0] + 3.05) frames(1);
+  while (engine().clocks().gameTime < spawnTimes[0] + 3.05) frames(1);
   EXPECT_EQ(sparks(), 2);
-  while (engine().time().time < spawnTimes[2] + 3.05) frames(1);
+  while (engine().clocks().gameTime < spawnTimes[2] + 3.05) frames(1);
   EXPECT_EQ(sparks(), 0);
 }
 

@@ -13,7 +13,7 @@ struct AimTest : WeaponFixture {
   }
   /// The head's pitch in degrees, positive up.
   float pitchUp() const {
-    float x = head->transform().localEulerAngles().x;
+    float x = head->transform().localEuler().x;
     return x > 180 ? 360 - x : -x;
   }
 };
@@ -29,8 +29,8 @@ TEST_F(AimTest, KickFadesByOneTwentiethAFrame) {
 }
 
 TEST_F(AimTest, YawWrapsFrom359ByATurnOf5) {
-  GameObject* pad = object("MouseLook");
-  auto* look = pad->addComponent<TouchPad>();
+  SceneObject* pad = object("MouseLook");
+  auto* look = pad->add<TouchPad>();
   look->Area = Vec4(0, 0, 1920, 1080);
   frames(1);
   fps->rotationX = 359;
@@ -40,7 +40,7 @@ TEST_F(AimTest, YawWrapsFrom359ByATurnOf5) {
   input().inject(InputEvent::fingerMove(0, Vec2(850, 500)));
   frames(1);
   EXPECT_NEAR(fps->rotationX, 4.0f, 1e-3f);
-  EXPECT_NEAR(head->transform().localEulerAngles().y, 4.0f, 1e-3f);
+  EXPECT_NEAR(head->transform().localEuler().y, 4.0f, 1e-3f);
 }
 
 TEST_F(AimTest, StandingStillTheCameraRestsPointThreeAboveItsPlace) {

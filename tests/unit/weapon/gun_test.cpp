@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Zoom, ZoomDeltaTest,
 // ---- The shot's direction ------------------------------------------------------------------------
 
 /// Thousandths of world x and y that a bullet's forward adds to the camera's forward along z.
-Vec2 offsetOf(const GameObject* b) {
+Vec2 offsetOf(const SceneObject* b) {
   Vec3 f = b->transform().forward();
   return {f.x / f.z * 1000.0f, f.y / f.z * 1000.0f};
 }
@@ -224,9 +224,9 @@ TEST_F(RifleTest, SpreadZeroGivesNoDispersion) {
 class PitchTest : public RifleTest, public ::testing::WithParamInterface<std::pair<float, float>> {};
 
 TEST_P(PitchTest, FollowsTheTimeScaleDownToHalf) {
-  engine().time().timeScale = GetParam().first;
+  engine().clocks().timeScale = GetParam().first;
   frames(2);
-  EXPECT_FLOAT_EQ(gun->getComponent<AudioSource>()->pitch, GetParam().second);
+  EXPECT_FLOAT_EQ(gun->get<AudioSource>()->pitch, GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sound, PitchTest,
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Sound, PitchTest,
 
 }  // namespace
 
-// The four rifles fire the shared bullet with their own damage (variants of prefabs/bullet.json).
+// The four rifles fire the shared bullet with their own damage (variants of templates/bullet.json).
 TEST(RifleTemplates, EachRifleFiresTheSharedBulletWithItsOwnDamage) {
   qv::app::GameConfig gc;
   gc.memoryStore = true;
@@ -246,14 +246,14 @@ TEST(RifleTemplates, EachRifleFiresTheSharedBulletWithItsOwnDamage) {
     int damage;
   } cases[] = {{"scout", 10}, {"marksman", 25}, {"hunter", 40}, {"magnum", 60}};
   for (auto& c : cases) {
-    qv::GameObject* rifle = qv::loadTemplate(e, std::string("prefabs/rifle_") + c.rifle + ".json");
-    auto* gun = rifle->getComponentInChildren<qv::game::Gun>(true);
+    qv::SceneObject* rifle = qv::loadTemplate(e, std::string("templates/rifle_") + c.rifle + ".json");
+    auto* gun = rifle->findBelow<qv::game::Gun>(true);
     ASSERT_NE(gun, nullptr) << c.rifle;
     ASSERT_TRUE(gun->Bullets.valid()) << c.rifle;
-    qv::GameObject* shot = e.scene().instantiate(gun->Bullets.get(), qv::Vec3(0.0f), qv::Quat(1, 0, 0, 0));
-    auto* bullet = shot->getComponent<qv::game::AS_Bullet>();
+    qv::SceneObject* shot = e.scene().spawn(gun->Bullets.get(), qv::Vec3(0.0f), qv::Quat(1, 0, 0, 0));
+    auto* bullet = shot->get<qv::game::AS_Bullet>();
     ASSERT_NE(bullet, nullptr) << c.rifle;
     EXPECT_EQ(int(bullet->Damage), c.damage) << c.rifle;
-    e.scene().destroyImmediate(shot);
+    e.scene().removeNow(shot);
   }
 }

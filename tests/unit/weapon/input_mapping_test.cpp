@@ -14,7 +14,7 @@ struct TouchMappingTest : WeaponFixture {
   game::FPSInputControllerMobile* mapping = nullptr;
   Scrollbar* slider = nullptr;
   Image* sliderImage = nullptr;
-  GameObject* handle = nullptr;
+  SceneObject* handle = nullptr;
 
   void SetUp() override {
     buildPlayer();
@@ -22,25 +22,25 @@ struct TouchMappingTest : WeaponFixture {
       rifles.push_back(addRifle(name));
       rifles.back()->ZoomFOVLists = {30, 20, 14, 10, 7};
     }
-    holder = player->addComponent<game::GunHanddle>();
+    holder = player->add<game::GunHanddle>();
     holder->FPScamera = view;
     // The HUD: a vertical slider with its own image and a handle.
-    GameObject* hud = object("HUD");
-    hud->addComponent<Canvas>();
-    GameObject* bar = object("ZoomSlider", &hud->transform());
-    auto* rect = bar->addComponent<UIRect>();
-    rect->sizeDelta = Vec2(60, 500);
-    sliderImage = bar->addComponent<Image>();
-    slider = bar->addComponent<Scrollbar>();
+    SceneObject* hud = object("HUD");
+    hud->add<Canvas>();
+    SceneObject* bar = object("ZoomSlider", &hud->transform());
+    auto* rect = bar->add<UIRect>();
+    rect->sizeAdjust = Vec2(60, 500);
+    sliderImage = bar->add<Image>();
+    slider = bar->add<Scrollbar>();
     handle = object("Handle", &bar->transform());
-    handle->addComponent<UIRect>();
+    handle->add<UIRect>();
     // The controls: a fire button at the bottom right.
-    GameObject* fire = object("Fire");
-    auto* button = fire->addComponent<TouchButton>();
+    SceneObject* fire = object("Fire");
+    auto* button = fire->add<TouchButton>();
     button->Anchor = Vec2(1, 1);
     button->Area = Vec4(-20, -20, 200, 200);
-    mapping = player->addComponent<game::FPSInputControllerMobile>();
-    mapping->RT_GunScript = rifles[0]->gameObject();
+    mapping = player->add<game::FPSInputControllerMobile>();
+    mapping->RT_GunScript = rifles[0]->object();
     mapping->zoom = slider;
     mapping->ScrollHandle = handle;
     frames(1);
@@ -79,14 +79,14 @@ TEST_P(SliderTest, LevelOfTheSelectedRifleFromTheSlider) {
   frames(1);
   EXPECT_EQ(third->IndexZoom, GetParam().level) << "written with the scope down, slider hidden";
   EXPECT_FALSE(sliderImage->enabled());
-  EXPECT_FALSE(handle->activeSelf());
+  EXPECT_FALSE(handle->selfActive());
   // Z raises the scope of the selected rifle, and the slider shows.
   input().inject(InputEvent::keyDown(Key::Z));
   frames(1);
   EXPECT_TRUE(third->Zooming);
   frames(1);
   EXPECT_TRUE(sliderImage->enabled());
-  EXPECT_TRUE(handle->activeSelf());
+  EXPECT_TRUE(handle->selfActive());
   EXPECT_EQ(third->IndexZoom, GetParam().level);
   EXPECT_EQ(rifles[0]->IndexZoom, 0);
   EXPECT_FALSE(rifles[0]->Zooming);
@@ -103,8 +103,8 @@ TEST_F(TouchMappingTest, SwitchGunWrapsToTheFirst) {
   holder->SwitchGun();
   EXPECT_EQ(holder->GunIndex, 0);
   EXPECT_EQ(holder->CurrentGun.get(), rifles[0]);
-  EXPECT_TRUE(rifles[0]->gameObject()->activeSelf());
-  EXPECT_FALSE(rifles[2]->gameObject()->activeSelf());
+  EXPECT_TRUE(rifles[0]->object()->selfActive());
+  EXPECT_FALSE(rifles[2]->object()->selfActive());
 }
 
 struct ZoneCase {

@@ -45,19 +45,19 @@ class OverlayTest : public WeaponFixture, public ::testing::WithParamInterface<O
 
 TEST_P(OverlayTest, SquareOnA1920By1080Screen) {
   const OverlayCase& c = GetParam();
-  GameObject* camObj = object("FPSCamera");
-  auto* cam = camObj->addComponent<Camera>();
-  cam->clearFlags = CameraClearFlags::SolidColor;
+  SceneObject* camObj = object("FPSCamera");
+  auto* cam = camObj->add<Camera>();
+  cam->clearMode = CameraClear::Color;
   cam->backgroundColor = kBackground;
   auto tex = thirds();
   if (c.weaponZoom) {
-    auto* wz = object("Scope", &camObj->transform())->addComponent<game::WeaponZoom>();
+    auto* wz = object("Scope", &camObj->transform())->add<game::WeaponZoom>();
     wz->CrosshairZoom = tex;
     cam->fieldOfView = 45;  // exactly the threshold: the scope counts as up
   } else {
-    GameObject* rifle = object("Rifle", &camObj->transform());
-    rifle->addComponent<Animation>();
-    auto* gun = rifle->addComponent<game::Gun>();
+    SceneObject* rifle = object("Rifle", &camObj->transform());
+    rifle->add<AnimationPlayer>();
+    auto* gun = rifle->add<game::Gun>();
     gun->NormalCamera = cam;
     gun->CrosshairZoom = tex;
     frames(1);

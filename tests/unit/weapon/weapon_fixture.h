@@ -32,8 +32,8 @@ namespace qv::test {
 class BulletProbe : public Component {
   QV_COMPONENT(BulletProbe)
  public:
-  static inline std::vector<Ref<GameObject>> made;
-  void onCreate() override { made.emplace_back(gameObject()); }
+  static inline std::vector<Ref<SceneObject>> made;
+  void onCreate() override { made.emplace_back(object()); }
 };
 
 struct WeaponFixture : ::testing::Test {
@@ -64,8 +64,8 @@ struct WeaponFixture : ::testing::Test {
   }
   void frames(int n) { engine().runFrames(n); }
 
-  GameObject* object(const std::string& name, Transform* parent = nullptr, const Vec3& local = Vec3(0.0f)) {
-    GameObject* o = scene().createObject(name, parent);
+  SceneObject* object(const std::string& name, Transform* parent = nullptr, const Vec3& local = Vec3(0.0f)) {
+    SceneObject* o = scene().createObject(name, parent);
     o->transform().setLocalPosition(local);
     return o;
   }
@@ -76,39 +76,39 @@ struct WeaponFixture : ::testing::Test {
   }
 
   /// The bullet template: an empty object whose copies the probe records.
-  GameObject* bulletTemplate() {
-    GameObject* t = scene().createObjectInactive("Bullet");
-    t->addComponent<BulletProbe>();
+  SceneObject* bulletTemplate() {
+    SceneObject* t = scene().createObjectInactive("Bullet");
+    t->add<BulletProbe>();
     t->setActiveWhileBuilding(true);
     scene().holdAsTemplate(t);
     return t;
   }
 
   // ---- The rig -------------------------------------------------------------------------------
-  GameObject* player = nullptr;
-  GameObject* head = nullptr;
+  SceneObject* player = nullptr;
+  SceneObject* head = nullptr;
   game::FPSController* fps = nullptr;
   CharacterMotor* motor = nullptr;
   Camera* view = nullptr;
   Camera* gunView = nullptr;
-  GameObject* bullet = nullptr;
+  SceneObject* bullet = nullptr;
 
   /// Player at `at` with motor, aim controller (FPSmain = Head) and both cameras, on a floor.
   void buildPlayer(const Vec3& at = Vec3(0, 1, 0)) {
-    GameObject* floor = object("Floor");
+    SceneObject* floor = object("Floor");
     floor->transform().setPosition(Vec3(0, -0.5f, 0));
-    floor->addComponent<BoxCollider>()->size = Vec3(200, 1, 200);
+    floor->add<BoxCollider>()->size = Vec3(200, 1, 200);
     player = object("Player");
     player->transform().setPosition(at);
-    player->addComponent<CharacterController>()->height = 1.8f;
-    motor = player->addComponent<CharacterMotor>();
+    player->add<CharacterController>()->height = 1.8f;
+    motor = player->add<CharacterMotor>();
     head = object("Head", &player->transform(), Vec3(0, 0.7f, 0));
-    GameObject* camObj = object("FPSCamera", &head->transform());
-    view = camObj->addComponent<Camera>();
-    GameObject* gunCamObj = object("GunCamera", &camObj->transform());
-    gunView = gunCamObj->addComponent<Camera>();
+    SceneObject* camObj = object("FPSCamera", &head->transform());
+    view = camObj->add<Camera>();
+    SceneObject* gunCamObj = object("GunCamera", &camObj->transform());
+    gunView = gunCamObj->add<Camera>();
     gunView->depth = 1;
-    fps = player->addComponent<game::FPSController>();
+    fps = player->add<game::FPSController>();
     fps->FPSCamera = view;
     fps->FPSmain = head;
     fps->GunView = gunView;
@@ -117,14 +117,14 @@ struct WeaponFixture : ::testing::Test {
 
   /// A rifle below the view camera with poses Idle, Shoot, Bolt (0.5 s) and Reload (0.5 s).
   game::Gun* addRifle(const std::string& name, bool withReloadPose = true) {
-    GameObject* o = object(name, &view->transform(), Vec3(0.15f, -0.2f, 0.4f));
-    auto* anim = o->addComponent<Animation>();
+    SceneObject* o = object(name, &view->transform(), Vec3(0.15f, -0.2f, 0.4f));
+    auto* anim = o->add<AnimationPlayer>();
     anim->addClip(pose("Idle", 1.0f));
     anim->addClip(pose("Shoot", 0.2f));
     anim->addClip(pose("Bolt", 0.5f));
     if (withReloadPose) anim->addClip(pose("Reload", 0.5f));
-    o->addComponent<AudioSource>();
-    auto* g = o->addComponent<game::Gun>();
+    o->add<AudioSource>();
+    auto* g = o->add<game::Gun>();
     g->NormalCamera = view;
     g->Bullets = bullet;
     return g;
@@ -133,7 +133,7 @@ struct WeaponFixture : ::testing::Test {
   /// A holder on the player over `n` rifles, started (rifle 0 selected).
   game::GunHanddle* holderWithRifles(int n) {
     for (int i = 0; i < n; ++i) rifles.push_back(addRifle("Rifle" + std::to_string(i + 1)));
-    holder = player->addComponent<game::GunHanddle>();
+    holder = player->add<game::GunHanddle>();
     holder->FPScamera = view;
     frames(1);
     return holder;

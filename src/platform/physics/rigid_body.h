@@ -14,7 +14,7 @@ struct BodyState;
 }
 
 /// How addForce / addTorque apply their argument.
-enum class ForceMode {
+enum class ForceKind {
   /// A continuous force in newtons (mass x units/s^2), acting for the next physics step only:
   /// velocity changes by force / mass x step length.
   Force = 0,
@@ -37,11 +37,11 @@ enum class CollisionDetection {
 /// have no body of their own. A dynamic body writes its pose to the transform after each step;
 /// a kinematic one follows its transform (moved by game code). Moving the transform of a
 /// dynamic body teleports it (its velocity is kept).
-class Rigidbody : public Component {
-  QV_COMPONENT(Rigidbody)
+class RigidBody : public Component {
+  QV_COMPONENT(RigidBody)
  public:
-  Rigidbody();
-  ~Rigidbody() override;
+  RigidBody();
+  ~RigidBody() override;
 
   /// Mass in kilograms (> 0; values below 1e-4 count as 1e-4). Default 1.
   float mass = 1.0f;
@@ -51,11 +51,11 @@ class Rigidbody : public Component {
   /// Angular drag per second, as `drag`. Default 0.05.
   float angularDrag = 0.05f;
   /// Whether the world's gravity pulls the body. Default true.
-  bool useGravity = true;
+  bool hasGravity = true;
   /// Moved by its transform only; pushes dynamic bodies but nothing pushes it. Default false.
   /// A body on an object with an enabled CharacterController is always treated as kinematic:
   /// the controller moves it.
-  bool isKinematic = false;
+  bool kinematic = false;
   /// Physics never turns the body (torques and contacts leave its rotation alone). Default false.
   bool freezeRotation = false;
   /// Accepted for scene files; the pose is written once per step (no interpolation). Default false.
@@ -70,12 +70,12 @@ class Rigidbody : public Component {
   Vec3 angularVelocity() const { return angularVelocity_; }
   void setAngularVelocity(const Vec3& w);
 
-  /// Adds a force (see ForceMode) through the body's centre.
-  void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+  /// Adds a force (see ForceKind) through the body's centre.
+  void addForce(const Vec3& force, ForceKind mode = ForceKind::Force);
   /// Adds a torque (world axes; newton-metres for Force) with the same modes.
-  void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+  void addTorque(const Vec3& torque, ForceKind mode = ForceKind::Force);
   /// Adds a force at a world point: the force plus the torque it causes about the body's origin.
-  void addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
+  void addForceAtPosition(const Vec3& force, const Vec3& position, ForceKind mode = ForceKind::Force);
   /// Stops the body (velocity and spin zero).
   void stop();
   /// True while the world has put the resting body to sleep.
@@ -86,7 +86,7 @@ class Rigidbody : public Component {
   void describe(Describer& d) override;
   void onEnable() override;
   void onDisable() override;
-  void onDestroy() override;
+  void onRemove() override;
 
   /// Physics module only: the Bullet side while in a world, else nullptr.
   physics_detail::BodyState* physicsState() const { return state_.get(); }

@@ -1,5 +1,5 @@
 #pragma once
-/// Scene-wide look: ambient light, fog and the gradient sky. One RenderSettings component on
+/// Scene-wide look: ambient light, fog and the gradient sky. One LookSettings component on
 /// any object of the scene; without one the defaults below apply (no fog).
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -12,7 +12,7 @@ enum class FogMode {
   ExponentialSquared = 2,  ///< 1 - exp(-(density * distance)^2)
 };
 
-/// The values the renderer reads; RenderSettings holds one.
+/// The values the renderer reads; LookSettings holds one.
 struct SceneLook {
   Color ambientColor{0.38f, 0.40f, 0.45f, 1.0f};
   bool fog = false;
@@ -30,14 +30,14 @@ struct SceneLook {
   float shadowDistance = 60.0f;
 };
 
-class RenderSettings : public Component {
-  QV_COMPONENT(RenderSettings)
+class LookSettings : public Component {
+  QV_COMPONENT(LookSettings)
 
  public:
   SceneLook look;
 
   void describe(Describer& d) override;
-  /// The enabled RenderSettings of the scene, or the defaults.
+  /// The enabled LookSettings of the scene, or the defaults.
   static SceneLook current();
 };
 

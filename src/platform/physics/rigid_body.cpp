@@ -1,4 +1,4 @@
-#include "platform/physics/rigidbody.h"
+#include "platform/physics/rigid_body.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
@@ -6,19 +6,19 @@
 
 namespace qv {
 
-Rigidbody::Rigidbody() = default;
+RigidBody::RigidBody() = default;
 
-Rigidbody::~Rigidbody() {
+RigidBody::~RigidBody() {
   if (world_) world_->removeBody(this);
 }
 
-void Rigidbody::describe(Describer& d) {
+void RigidBody::describe(Describer& d) {
   Component::describe(d);
   d.field("mass", mass);
   d.field("drag", drag);
   d.field("angularDrag", angularDrag);
-  d.field("useGravity", useGravity);
-  d.field("isKinematic", isKinematic);
+  d.field("hasGravity", hasGravity);
+  d.field("kinematic", kinematic);
   d.field("freezeRotation", freezeRotation);
   d.field("interpolate", interpolate);
   d.field("collisionDetection", collisionDetection);
@@ -26,83 +26,83 @@ void Rigidbody::describe(Describer& d) {
   d.field("angularVelocity", angularVelocity_);
 }
 
-void Rigidbody::onEnable() {
+void RigidBody::onEnable() {
   if (PhysicsWorld* w = PhysicsWorld::find(kTypeName)) w->addBody(this);
 }
 
-void Rigidbody::onDisable() {
+void RigidBody::onDisable() {
   if (world_) world_->removeBody(this);
 }
 
-void Rigidbody::onDestroy() {
+void RigidBody::onRemove() {
   if (world_) world_->removeBody(this);
 }
 
-void Rigidbody::setVelocity(const Vec3& v) {
+void RigidBody::setVelocity(const Vec3& v) {
   if (v != velocity_) touched_ = true;
   velocity_ = v;
 }
 
-void Rigidbody::setAngularVelocity(const Vec3& w) {
+void RigidBody::setAngularVelocity(const Vec3& w) {
   if (w != angularVelocity_) touched_ = true;
   angularVelocity_ = w;
 }
 
-void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
+void RigidBody::addForce(const Vec3& force, ForceKind mode) {
   float m = std::max(mass, 1e-4f);
   switch (mode) {
-    case ForceMode::Force:
+    case ForceKind::Force:
       force_ += force;
       break;
-    case ForceMode::Acceleration:
+    case ForceKind::Acceleration:
       force_ += force * m;
       break;
-    case ForceMode::Impulse:
+    case ForceKind::Impulse:
       velocity_ += force / m;
       break;
-    case ForceMode::VelocityChange:
+    case ForceKind::VelocityChange:
       velocity_ += force;
       break;
   }
   touched_ = true;
 }
 
-void Rigidbody::addTorque(const Vec3& torque, ForceMode mode) {
+void RigidBody::addTorque(const Vec3& torque, ForceKind mode) {
   switch (mode) {
-    case ForceMode::Force:
+    case ForceKind::Force:
       torque_ += torque;
       break;
-    case ForceMode::Acceleration: {
+    case ForceKind::Acceleration: {
       // An angular acceleration for one step, whatever the inertia.
       Engine* e = Engine::tryGet();
-      spinChange_ += torque * (e ? e->time().fixedDeltaTime : 0.02f);
+      spinChange_ += torque * (e ? e->clocks().physicsStep : 0.02f);
       break;
     }
-    case ForceMode::Impulse:
+    case ForceKind::Impulse:
       torqueImpulse_ += torque;
       break;
-    case ForceMode::VelocityChange:
+    case ForceKind::VelocityChange:
       spinChange_ += torque;
       break;
   }
   touched_ = true;
 }
 
-void Rigidbody::addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
+void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& position, ForceKind mode) {
   addForce(force, mode);
   addTorque(glm::cross(position - transform().position(), force), mode);
 }
 
-void Rigidbody::stop() {
+void RigidBody::stop() {
   velocity_ = angularVelocity_ = Vec3(0.0f);
   force_ = torque_ = torqueImpulse_ = spinChange_ = Vec3(0.0f);
 }
 
-bool Rigidbody::isSleeping() const {
+bool RigidBody::isSleeping() const {
   return state_ && state_->body && state_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
-void Rigidbody::wakeUp() {
+void RigidBody::wakeUp() {
   touched_ = true;
   if (state_ && state_->body) state_->body->activate(true);
 }
