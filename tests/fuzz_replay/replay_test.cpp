@@ -12,6 +12,13 @@
 
 namespace fs = std::filesystem;
 
+namespace qv::fuzz {
+// Case names in test listings instead of the bytes of the record.
+void PrintTo(const Target& t, std::ostream* os) {
+  *os << t.name;
+}
+}  // namespace qv::fuzz
+
 namespace {
 
 std::vector<fs::path> corpusFiles() {

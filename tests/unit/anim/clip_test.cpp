@@ -80,6 +80,9 @@ struct BadClip {
   const char* text;
   const char* expected;  // part of the message
 };
+void PrintTo(const BadClip& c, std::ostream* os) {
+  *os << "clip " << c.text << " -> \"" << c.expected << "\"";
+}
 
 class AnimationClipFaults : public ::testing::TestWithParam<BadClip> {};
 
@@ -105,7 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadClip{R"({"curves": [{"path": "A", "quaternion": [[0, 0, 0, 0, 0]]}]})", "zero length"},
         BadClip{R"({"curves": [{"path": "A", "rotation": [[0, 0, 0, 0]], "quaternion": [[0, 0, 0, 0, 1]]}]})",
                 "one of \"rotation\" and \"quaternion\""},
-        BadClip{R"({"curves": [{"path": "A", "interpolation": "cubic"}]})", "interpolation"}));
+        BadClip{R"({"curves": [{"path": "A", "interpolation": "cubic"}]})", "interpolation"}),
+    [](const auto& info) {
+      std::string n = std::to_string(info.index) + "_" + info.param.expected;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
 
 TEST(AnimationClipFile, CacheSharesOneClipPerPathAndForgetsFailures) {
   AnimationClip::clearCache();

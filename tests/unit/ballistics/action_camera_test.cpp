@@ -60,6 +60,9 @@ struct DampingCase {
   float damping;
   float covered;  // share of the distance covered in one physics step
 };
+void PrintTo(const DampingCase& c, std::ostream* os) {
+  *os << "damping " << c.damping;
+}
 
 class ActionCameraDamping : public ActionCameraTest, public ::testing::WithParamInterface<DampingCase> {};
 
@@ -72,7 +75,8 @@ TEST_P(ActionCameraDamping, MovesTowardCameraPositionByDampingClampedToOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraDamping,
-                         ::testing::Values(DampingCase{10, 1}, DampingCase{0.5f, 0.5f}));
+                         ::testing::Values(DampingCase{10, 1}, DampingCase{0.5f, 0.5f}),
+                         [](const auto& info) { return info.param.damping >= 1 ? "ClampedToOne" : "Half"; });
 
 // Follow settings (Length 15, LengthMult 0.2) behind a look-at point at the origin-ish, camera
 // looking along +z: 3 units behind, unless something 2 units behind pulls it in.
@@ -82,6 +86,9 @@ struct FollowCase {
   bool wallIsReceiver;
   float distanceBehind;
 };
+void PrintTo(const FollowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ActionCameraFollow : public ActionCameraTest, public ::testing::WithParamInterface<FollowCase> {};
 

@@ -84,6 +84,9 @@ struct AcceptCase {
   Vec3 at;
   int strikes;
 };
+void PrintTo(const AcceptCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BulletAcceptance : public BulletTest, public ::testing::WithParamInterface<AcceptCase> {};
 
@@ -143,6 +146,9 @@ struct PassCase {
   int sceneWall;  // index of the wall tagged "scene", or -1
   int strikes;
 };
+void PrintTo(const PassCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BulletPassThrough : public BulletTest, public ::testing::WithParamInterface<PassCase> {};
 

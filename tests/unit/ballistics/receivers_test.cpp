@@ -17,6 +17,9 @@ struct DamageCase {
   float mult;
   int taken;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReceiverDamage : public ReceiverTest, public ::testing::WithParamInterface<DamageCase> {};
 

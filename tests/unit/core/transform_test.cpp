@@ -19,6 +19,9 @@ struct EulerCase {
   Vec3 forward;
   Vec3 up;
 };
+void PrintTo(const EulerCase& c, std::ostream* os) {
+  *os << "euler (" << c.euler.x << ", " << c.euler.y << ", " << c.euler.z << ")";
+}
 class EulerOrder : public ::testing::TestWithParam<EulerCase> {};
 
 TEST_P(EulerOrder, TurnsAxesAsTheConventionSays) {
@@ -40,7 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Pitch 90 then yaw 90: forward still straight down, up (after pitch +z) goes to +x.
         EulerCase{{90, 90, 0}, {0, -1, 0}, {1, 0, 0}},
         // Roll 90 then yaw 90: up -x is carried by yaw to +z; forward to +x.
-        EulerCase{{0, 90, 90}, {1, 0, 0}, {0, 0, 1}}));
+        EulerCase{{0, 90, 90}, {1, 0, 0}, {0, 0, 1}}),
+    [](const auto& info) {
+      const Vec3 e = info.param.euler;
+      return "Pitch" + std::to_string(int(e.x)) + "Yaw" + std::to_string(int(e.y)) + "Roll" +
+             std::to_string(int(e.z));
+    });
 
 TEST(EulerReadBack, AnglesComeBackInZeroTo360) {
   struct Case {

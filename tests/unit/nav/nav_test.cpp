@@ -300,6 +300,9 @@ struct Arrival {
   float stoppingDistance;
   bool autoBraking;
 };
+void PrintTo(const Arrival& c, std::ostream* os) {
+  *os << "stopping distance " << c.stoppingDistance << (c.autoBraking ? ", braking" : ", no braking");
+}
 class NavArrivalTest : public NavTest, public ::testing::WithParamInterface<Arrival> {};
 
 TEST_P(NavArrivalTest, StopsAtStoppingDistance) {
@@ -320,7 +323,11 @@ TEST_P(NavArrivalTest, StopsAtStoppingDistance) {
 }
 INSTANTIATE_TEST_SUITE_P(Nav, NavArrivalTest,
                          ::testing::Values(Arrival{0.0f, true}, Arrival{2.0f, true}, Arrival{0.0f, false},
-                                           Arrival{1.5f, false}));
+                                           Arrival{1.5f, false}),
+                         [](const auto& info) {
+                           return "Stop" + std::to_string(int(info.param.stoppingDistance * 10)) +
+                                  (info.param.autoBraking ? "Braking" : "Coasting");
+                         });
 
 TEST_F(NavTest, DisablingAnAgentStopsItWhereItIs) {
   NavAgent* agent = walkerUnderway();

@@ -20,6 +20,9 @@ struct ForceCase {
   float step;        // physics step length, s (bullet time shrinks it)
   float expectedDv;  // velocity change along x after the step, units/s
 };
+void PrintTo(const ForceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Forces : public ::testing::TestWithParam<ForceCase>, public PhysicsFixture {};
 

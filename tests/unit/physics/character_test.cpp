@@ -14,6 +14,9 @@ struct WalkCase {
   float yaw;           // of the player object, degrees
   Vec3 expectedSpeed;  // world velocity once up to speed
 };
+void PrintTo(const WalkCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MotorWalk : public ::testing::TestWithParam<WalkCase>, public PhysicsFixture {};
 

@@ -46,6 +46,9 @@ struct CrossingCase {
   float speed;      // units/s along +x
   float thickness;  // of the volume along x
 };
+void PrintTo(const CrossingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Crossing : public ::testing::TestWithParam<CrossingCase>, public PhysicsFixture {};
 

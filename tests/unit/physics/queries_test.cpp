@@ -16,6 +16,9 @@ struct StackCase {
   const char* name;
   Arrangement arrangement;
 };
+void PrintTo(const StackCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class StackedBoxes : public ::testing::TestWithParam<StackCase>, public PhysicsFixture {
  protected:
@@ -86,6 +89,9 @@ struct MaskCase {
   uint32_t mask;
   std::vector<std::string> expected;  // names hit, nearest first
 };
+void PrintTo(const MaskCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LayerMasks : public ::testing::TestWithParam<MaskCase>, public PhysicsFixture {};
 

@@ -69,6 +69,9 @@ struct DeathCase {
   bool deadAtOnce;
   bool deadNextFrame;
 };
+void PrintTo(const DeathCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DamageDeath : public DamageTest, public ::testing::WithParamInterface<DeathCase> {};
 
@@ -117,6 +120,9 @@ struct BadBodyCase {
   int bodies;
   int suffix;
 };
+void PrintTo(const BadBodyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DamageBadBody : public DamageTest, public ::testing::WithParamInterface<BadBodyCase> {};
 
@@ -164,6 +170,9 @@ struct SceneCase {
   bool rides;
   float lasts;
 };
+void PrintTo(const SceneCase& c, std::ostream* os) {
+  *os << "scene " << c.buildIndex;
+}
 
 class DamageScene : public DamageTest, public ::testing::WithParamInterface<SceneCase> {};
 

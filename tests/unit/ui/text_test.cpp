@@ -48,6 +48,9 @@ struct MarkupCase {
   const char* shown;
   const char* colours;
 };
+void PrintTo(const MarkupCase& c, std::ostream* os) {
+  *os << "\"" << c.text << "\"";
+}
 
 class MarkupTest : public ::testing::TestWithParam<MarkupCase> {};
 
@@ -74,7 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkupCase{"a</color>b", "a</color>b", "WWWWWWWWWW"},
                       MarkupCase{"<b>x</b>", "<b>x</b>", "WWWWWWWW"}, MarkupCase{"1 < 2", "1 < 2", "WWWWW"},
                       // An open tag without its close colours to the end.
-                      MarkupCase{"a<color=red>bc", "abc", "WRR"}));
+                      MarkupCase{"a<color=red>bc", "abc", "WRR"}),
+    [](const auto& info) {
+      std::string n = std::to_string(info.index) + "_" + info.param.shown;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
 
 TEST(Markup, TagColourKeepsTheLabelsFade) {
   auto chars = parseRichText("<color=red>x</color>y", Color(1, 1, 1, 0.5f));

@@ -62,6 +62,9 @@ struct MoveCase {
   float yaw;
   Vec3 want;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MoveTest : public AimTest, public ::testing::WithParamInterface<MoveCase> {};
 

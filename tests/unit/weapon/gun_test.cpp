@@ -38,6 +38,9 @@ struct MagazineCase {
   int firstMagazine;
   int laterMagazine;
 };
+void PrintTo(const MagazineCase& c, std::ostream* os) {
+  *os << (c.semiAuto ? "semi-automatic" : "bolt-action");
+}
 
 class MagazineTest : public RifleTest, public ::testing::WithParamInterface<MagazineCase> {};
 
@@ -154,6 +157,9 @@ struct ZoomDeltaCase {
   bool active;
   int want;
 };
+void PrintTo(const ZoomDeltaCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ZoomDeltaTest : public RifleTest, public ::testing::WithParamInterface<ZoomDeltaCase> {};
 

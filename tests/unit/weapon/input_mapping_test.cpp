@@ -66,6 +66,9 @@ struct SliderCase {
   float value;
   int level;
 };
+void PrintTo(const SliderCase& c, std::ostream* os) {
+  *os << "slider " << c.value << " -> level " << c.level;
+}
 
 class SliderTest : public TouchMappingTest, public ::testing::WithParamInterface<SliderCase> {};
 
@@ -112,6 +115,10 @@ struct ZoneCase {
   Rect area;
   Rect want;
 };
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+  *os << "anchor " << int(c.position) << ", area " << c.area.x << " " << c.area.y << " " << c.area.w << " "
+      << c.area.h;
+}
 
 class TouchZoneTest : public WeaponFixture, public ::testing::WithParamInterface<ZoneCase> {};
 
@@ -131,6 +138,18 @@ INSTANTIATE_TEST_SUITE_P(Zones, TouchZoneTest,
                                            ZoneCase{game::TouchPosition::Middle, Rect(0, 0, 101, 51),
                                                     Rect(909.5f, 514.5f, 101, 51)},
                                            ZoneCase{game::TouchPosition::TopLeft, Rect(5, 7, 10, 10),
-                                                    Rect(5, 7, 10, 10)}));
+                                                    Rect(5, 7, 10, 10)}),
+                         [](const auto& info) {
+                           switch (info.param.position) {
+                             case game::TouchPosition::BottomRight:
+                               return std::string("BottomRight");
+                             case game::TouchPosition::Middle:
+                               return std::string("Middle");
+                             case game::TouchPosition::TopLeft:
+                               return std::string("TopLeft");
+                             default:
+                               return "Anchor" + std::to_string(int(info.param.position));
+                           }
+                         });
 
 }  // namespace

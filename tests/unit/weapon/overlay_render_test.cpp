@@ -37,6 +37,9 @@ struct OverlayCase {
   bool weaponZoom;  // else the rifle's own overlay
   Rect square;
 };
+void PrintTo(const OverlayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OverlayTest : public WeaponFixture, public ::testing::WithParamInterface<OverlayCase> {
  public:
