@@ -4,10 +4,46 @@
 
 #include <charconv>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_PIN_DRIVER_LIBRARIES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_PIN_DRIVER_LIBRARIES 1
+#endif
+#endif
+#ifdef QV_PIN_DRIVER_LIBRARIES
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include "platform/core/log.h"
 #include "platform/render/gl.h"
 
 namespace qv {
+
+namespace {
+
+#ifdef QV_PIN_DRIVER_LIBRARIES
+// Sanitizer builds only. The GL driver is a library the window system loads for the context and
+// unloads again when video shuts down, before the leak check at exit. Its allocations then show
+// as frames of an unknown module that no suppression can match, every run "leaks" and the exit
+// status is lost. Keeping every library that is loaded once the context exists resident until
+// the process ends lets the check name the driver (scripts/lsan.supp) while our own leaks are
+// still reported.
+void pinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void pinLoadedLibraries() {}
+#endif
+
+}  // namespace
 
 std::optional<std::pair<int, int>> parseScreenSize(const std::string& text) {
   auto x = text.find_first_of("xX");
@@ -27,7 +63,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     if (error) *error = why;
     return nullptr;
   };
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video does not start: ") + SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return fail(std::string("SDL video does not start: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -55,6 +92,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
     return fail(why);
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+  pinLoadedLibraries();
   gl::contextCreated();
   int db = 1;
   SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &db);
@@ -88,7 +126,9 @@ int Window::height() const {
   return h;
 }
 
-void Window::setSize(int width, int height) { SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height)); }
+void Window::setSize(int width, int height) {
+  SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+}
 
 bool Window::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -105,6 +145,8 @@ void Window::setVsync(bool on) {
   SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+}
 
 }  // namespace qv
