@@ -60,20 +60,27 @@ static void BM_FrameDispatch2000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDispatch2000Objects)->Unit(benchmark::kMicrosecond);
 
+namespace {
+// A scene of `count` top-level blocks of three components each; every block refers to the next.
+std::string blockScene(int count) {
+  std::ostringstream s;
+  s << "{\"objects\": [";
+  for (int i = 0; i < count; ++i) {
+    if (i) s << ",";
+    s << "{\"name\": \"Block" << i << "\", \"position\": [" << i % 50 << ", 0, " << i / 50
+      << "], \"components\": [{\"type\": \"Empty1\", \"speed\": 2.5}, {\"type\": \"Empty2\"}, "
+      << "{\"type\": \"Empty3\", \"other\": \"Block" << (i + 1) % count << "\"}]}";
+  }
+  s << "]}";
+  return s.str();
+}
+}  // namespace
+
 // Loading a 2,000-object scene text (parse, build, bind references, creation hooks).
 static void BM_Load2000ObjectScene(benchmark::State& state) {
   registerTypes();
   setLogToStderr(false);
-  std::ostringstream s;
-  s << "{\"objects\": [";
-  for (int i = 0; i < 2000; ++i) {
-    if (i) s << ",";
-    s << "{\"name\": \"Block" << i << "\", \"position\": [" << i % 50 << ", 0, " << i / 50
-      << "], \"components\": [{\"type\": \"Empty1\", \"speed\": 2.5}, {\"type\": \"Empty2\"}, "
-      << "{\"type\": \"Empty3\", \"other\": \"Block" << (i + 1) % 2000 << "\"}]}";
-  }
-  s << "]}";
-  std::string text = s.str();
+  std::string text = blockScene(2000);
   for (auto _ : state) {
     state.PauseTiming();
     Engine engine({.headless = true});
@@ -87,3 +94,38 @@ static void BM_Load2000ObjectScene(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load2000ObjectScene)->Unit(benchmark::kMillisecond);
+
+// Loading grows linearly with the scene: the "per_object" time of 10,000 and of 100,000 blocks
+// should stay within a fifth of each other (ten times the objects within twelve times the time).
+// Medians of three repetitions, since a shared machine makes single runs noisy.
+static void BM_LoadLargeScene(benchmark::State& state) {
+  registerTypes();
+  setLogToStderr(false);
+  const int count = int(state.range(0));
+  std::string text = blockScene(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Engine engine({.headless = true});
+    state.ResumeTiming();
+    loadSceneText(engine, text, "bench.json");
+    benchmark::DoNotOptimize(engine.scene().objectCount());
+    state.PauseTiming();
+    engine.scene().clearForLoad();
+    state.ResumeTiming();
+  }
+  state.counters["objects"] = double(count);
+  state.counters["per_object"] = benchmark::Counter(
+      double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadLargeScene)
+    ->Arg(10000)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeScene)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);

@@ -120,3 +120,45 @@ void BM_BuildAndClearCity(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndClearCity)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+namespace {
+/// Adding `n` crates' colliders and taking them out again one by one, before the first sync
+/// (a scene that fails to load, or is left before its first frame) or after it (in the world).
+/// Removal costs the same whatever the number of colliders, so ten times the crates take about
+/// ten times as long.
+void BM_AddAndRemoveColliders(benchmark::State& state) {
+  setLogToStderr(false);
+  registerPhysicsTypes();
+  const int n = int(state.range(0));
+  const bool synced = state.range(1) != 0;
+  double removing = 0;
+  for (auto _ : state) {
+    EngineConfig config;
+    config.headless = true;
+    Engine engine(config);
+    PhysicsWorld* world = engine.addModule<PhysicsWorld>();
+    std::vector<SceneObject*> crates;
+    crates.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+      SceneObject* go = engine.scene().createObject("crate");
+      go->transform().setPosition(Vec3(float(i % 300) * 2.0f, 0.5f, float(i / 300) * 2.0f));
+      go->add<BoxCollider>();
+      crates.push_back(go);
+    }
+    if (synced) world->syncTransforms();
+    auto t0 = std::chrono::steady_clock::now();
+    for (SceneObject* go : crates) engine.scene().removeNow(go);
+    removing += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(world->colliderCount());
+  }
+  state.counters["removal_ms"] = removing * 1e3 / double(state.iterations());
+  state.SetLabel(synced ? "after the first sync" : "before the first sync");
+}
+BENCHMARK(BM_AddAndRemoveColliders)
+    ->ArgNames({"crates", "synced"})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -38,6 +38,7 @@ std::string usageText() {
          "  --fullscreen           start in fullscreen\n"
          "  --assets DIR           asset folder (default: the build's assets)\n"
          "  --log FILE             also write the diagnostic log to FILE\n"
+         "  --profile              print each frame phase's mean and worst milliseconds at exit\n"
          "  --help                 this text\n"
          "  --version              the version\n";
 }
@@ -62,6 +63,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--profile") {
+      o.profile = true;
     } else if (a == "--scene") {
       if (!(v = need(i, a))) return std::nullopt;
       int n = 0;
@@ -92,11 +95,16 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--seed") {
       if (!(v = need(i, a))) return std::nullopt;
       if (!parseNumber(*v, o.seed)) {
-        error = "--seed: '" + *v + "' is not a whole number";
+        error = "--seed: '" + *v + "' is not a whole number from 0 to 18446744073709551615";
         return std::nullopt;
       }
     } else if (a == "--data-dir") {
       if (!(v = need(i, a))) return std::nullopt;
+      // Empty would quietly mean the per-user folder, which is what leaving the option out says.
+      if (v->empty()) {
+        error = "--data-dir: the folder name is empty";
+        return std::nullopt;
+      }
       o.dataDir = *v;
     } else if (a == "--assets") {
       if (!(v = need(i, a))) return std::nullopt;

@@ -28,6 +28,7 @@ struct Options {
   std::string logFile;            ///< --log FILE: the diagnostic log lines
   std::string assetRoot;          ///< --assets DIR: the asset folder (default: next to the binary)
   bool fullscreen = false;        ///< --fullscreen
+  bool profile = false;           ///< --profile: print the frame phases' times at exit
   bool help = false;
   bool version = false;
 };

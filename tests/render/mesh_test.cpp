@@ -60,6 +60,7 @@ TEST(MeshFile, ReadsListsAndSubMeshes) {
 }
 
 TEST(MeshFile, ErrorsNameTheFileAndTheFault) {
+  const std::string deepLists = std::string(100000, '[') + std::string(100000, ']');
   struct Case {
     const char* text;
     const char* says;
@@ -73,10 +74,16 @@ TEST(MeshFile, ErrorsNameTheFileAndTheFault) {
       {R"({"positions": [0,0,0, 1,0,0, 0,1,0], "normals": [0,0,1], "indices": [0,1,2]})", "normals: 1 entries"},
       {R"({"positions": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,2], "submeshes": [{"first": 3, "count": 3}]})",
        "submesh 0"},
+      {R"({"positions": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,4294967296]})", "\"indices\"[2]"},
+      {R"({"positions": [0,0,0, 1,0,0, 0,1,0], "indices": [0,1,2],
+          "submeshes": [{"first": 4294967296, "count": 3}]})",
+       "\"submeshes\"[0]"},
+      {deepLists.c_str(), "nest deeper than 1024 levels"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(Mesh::fromJson(c.text, "meshes/bad.mesh.json", &error), nullptr) << c.text;
+    EXPECT_EQ(Mesh::fromJson(c.text, "meshes/bad.mesh.json", &error), nullptr)
+        << std::string(c.text).substr(0, 80);
     EXPECT_NE(error.find("meshes/bad.mesh.json"), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }

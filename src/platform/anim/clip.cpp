@@ -155,9 +155,12 @@ void readKeyRow(const Json& row, size_t count, const std::string& where, float p
   for (size_t k = 0; k <= count; ++k) {
     if (!row[k].is_number())
       throw ClipParseError{where, "expected a number at position " + std::to_string(k)};
-    float v = row[k].get<float>();
-    if (!std::isfinite(v))
-      throw ClipParseError{where, "number out of range at position " + std::to_string(k)};
+    float v = 0.0f;
+    try {
+      v = readJsonFloat(row[k]);
+    } catch (const FieldError& e) {
+      throw ClipParseError{where, "position " + std::to_string(k) + ": " + e.what()};
+    }
     if (k == 0)
       t = v;
     else
@@ -238,13 +241,8 @@ AnimationClipRef AnimationClip::parse(std::string_view text, const std::string& 
     return nullptr;
   };
   Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
-    std::string what = e.what();
-    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);  // library's id
-    return fail("not valid JSON: " + what);
-  }
+  std::string parseError;
+  if (!parseJsonText(text, root, parseError)) return fail(parseError);
   if (!root.is_object()) return fail("expected a clip object {\"curves\": [...]}");
 
   auto clip = std::shared_ptr<AnimationClip>(new AnimationClip());
@@ -258,9 +256,13 @@ AnimationClipRef AnimationClip::parse(std::string_view text, const std::string& 
           throw ClipParseError{key, "expected a non-empty name"};
         clip->name_ = value.get<std::string>();
       } else if (key == "length") {
-        if (!value.is_number() || !std::isfinite(value.get<float>()) || value.get<float>() < 0.0f)
-          throw ClipParseError{key, "expected a length in seconds >= 0"};
-        clip->length_ = value.get<float>();
+        float length = -1.0f;
+        try {
+          length = readJsonFloat(value);
+        } catch (const FieldError&) {
+        }
+        if (length < 0.0f) throw ClipParseError{key, "expected a length in seconds >= 0"};
+        clip->length_ = length;
       } else if (key == "wrapMode") {
         if (!value.is_string() || !parseWrapMode(value.get<std::string>(), clip->wrapMode_))
           throw ClipParseError{key, "expected \"Once\", \"Loop\", \"PingPong\" or \"ClampForever\""};

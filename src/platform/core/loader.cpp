@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -11,13 +13,35 @@ namespace qv {
 
 namespace {
 
-std::map<std::string, Ref<SceneObject>>& templateCache() {
-  static std::map<std::string, Ref<SceneObject>> cache;
+/// A held template and how many levels of objects it has below its root (0: the root alone).
+struct HeldTemplate {
+  Ref<SceneObject> root;
+  int height = 0;
+};
+
+std::map<std::string, HeldTemplate>& templateCache() {
+  static std::map<std::string, HeldTemplate> cache;
   return cache;
 }
 
 std::string jsonPathJoin(const std::string& base, const std::string& key) {
   return base + "/" + key;
+}
+
+/// The library's words without its "[json.exception.type_error.302] " prefix.
+std::string libraryWords(const Json::exception& e) {
+  std::string what = e.what();
+  if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+  return what;
+}
+
+/// Loads (or finds) a template whose root will sit at `rootLevel` of nesting; `outHeight` gets
+/// the levels of objects below its root.
+SceneObject* loadTemplateAt(Engine& engine, const std::string& file, int rootLevel, int* outHeight);
+
+std::string tooDeep() {
+  return "objects nest deeper than " + std::to_string(kMaxObjectNesting) +
+         " levels (counting the objects of the templates they copy)";
 }
 
 /// Builds the objects of one file. References are resolved after every object exists.
@@ -38,7 +62,7 @@ class FileBuilder final : public ReadContext {
     if (path.rfind(kTemplatePrefix, 0) == 0) {
       const std::string file = path.substr(kTemplatePrefix.size());
       try {
-        return loadTemplate(engine_, file);
+        return loadTemplateAt(engine_, file, 1, nullptr);
       } catch (const SceneLoadError& e) {
         throw FieldError(std::string("template '") + file + "' could not be loaded: " + e.what());
       }
@@ -57,12 +81,16 @@ class FileBuilder final : public ReadContext {
     deferred_.push_back({std::move(fn), currentPath_, location});
   }
 
-  /// Builds one object entry (and its children) below `parent`.
-  SceneObject* build(const Json& j, const std::string& jp, Transform* parent) {
+  /// Builds one object entry (and its children) below `parent`, at `level` of nesting (a
+  /// top-level object is level 1). Recursion is bounded by kMaxObjectNesting.
+  SceneObject* build(const Json& j, const std::string& jp, Transform* parent, int level) {
+    currentPath_ = jp;
+    if (level > kMaxObjectNesting) fail(jp, tooDeep());
+    noteLevel(level);
     if (!j.is_object()) fail(jp, "expected an object entry");
     SceneObject* obj = nullptr;
     if (j.contains("template")) {
-      obj = buildFromTemplate(j, jp, parent);
+      obj = buildFromTemplate(j, jp, parent, level);
     } else {
       std::string name = readString(j, "name", jp, "Object");
       obj = engine_.scene().createObjectInactive(name, parent);
@@ -77,12 +105,18 @@ class FileBuilder final : public ReadContext {
     if (auto it = j.find("children"); it != j.end()) {
       if (!it->is_array()) fail(jsonPathJoin(jp, "children"), "expected a list of objects");
       for (size_t i = 0; i < it->size(); ++i)
-        build((*it)[i], jsonPathJoin(jsonPathJoin(jp, "children"), std::to_string(i)), &obj->transform());
+        build((*it)[i], jsonPathJoin(jsonPathJoin(jp, "children"), std::to_string(i)), &obj->transform(),
+              level + 1);
     }
     return obj;
   }
 
   void addRoot(SceneObject* o) { roots_.push_back(o); }
+  /// Counts an object at `level` (or a copied template reaching it) towards deepestLevel().
+  void noteLevel(int level) { deepest_ = std::max(deepest_, level); }
+  int deepestLevel() const { return deepest_; }
+  /// The JSON path read last, for messages about values nothing else caught.
+  const std::string& lastPath() const { return currentPath_; }
 
   /// Fills an object that already exists (a template's root) from an entry without children.
   void buildInto(SceneObject* obj, const Json& j, const std::string& jp) {
@@ -97,11 +131,15 @@ class FileBuilder final : public ReadContext {
   /// Resolves references, checks required fields.
   void finish() {
     for (size_t i = 0; i < deferred_.size(); ++i) {
-      auto d = deferred_[i];
+      Deferred d = std::move(deferred_[i]);  // a deferred step may add more
+      currentPath_ = d.jsonPath;
+      const std::string at = d.location.empty() ? "" : d.location + ": ";
       try {
         d.fn();
       } catch (const FieldError& e) {
-        fail(d.jsonPath, (d.location.empty() ? "" : d.location + ": ") + e.what());
+        fail(d.jsonPath, at + e.what());
+      } catch (const Json::exception& e) {
+        fail(d.jsonPath, at + "unexpected value (" + libraryWords(e) + ")");
       }
     }
     deferred_.clear();
@@ -141,10 +179,13 @@ class FileBuilder final : public ReadContext {
       Transform* t = templateRoot_->transform().find(path);
       return t ? t->object() : nullptr;
     }
+    // Top-level objects by name, indexed once every root exists (references resolve after).
+    for (; indexedRoots_ < roots_.size(); ++indexedRoots_)
+      rootsByName_[roots_[indexedRoots_]->name()].push_back(roots_[indexedRoots_]);
     size_t slash = path.find('/');
-    std::string first = path.substr(0, slash);
-    for (SceneObject* r : roots_) {
-      if (r->name() != first) continue;
+    auto named = rootsByName_.find(path.substr(0, slash));
+    if (named == rootsByName_.end()) return nullptr;
+    for (SceneObject* r : named->second) {
       if (slash == std::string::npos) return r;
       if (Transform* t = r->transform().find(path.substr(slash + 1))) return t->object();
     }
@@ -159,40 +200,50 @@ class FileBuilder final : public ReadContext {
   }
 
   Vec3 readVec3(const Json& j, const std::string& jp) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-      fail(jp, "expected [x, y, z]");
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    Vec3 v;
+    try {
+      FieldCodec<Vec3>::read(j, v, *this);
+    } catch (const FieldError& e) {
+      fail(jp, e.what());
+    }
+    return v;
   }
 
   void applyObjectFields(SceneObject* obj, const Json& j, const std::string& jp) {
-    static const char* known[] = {"name",  "tag",        "layer",    "active",   "position",  "rotation",
-                                  "scale", "components", "children", "template", "overrides", "persistent"};
-    for (auto& [key, value] : j.items()) {
-      bool ok = false;
-      for (const char* k : known) ok = ok || key == k;
-      if (!ok) fail(jsonPathJoin(jp, key), "unknown object property '" + key + "'");
+    static const std::unordered_set<std::string_view> known = {
+        "name",  "tag",        "layer",    "active",   "position",  "rotation",
+        "scale", "components", "children", "template", "overrides", "persistent"};
+    for (auto& [key, value] : j.items())
+      if (!known.count(key)) fail(jsonPathJoin(jp, key), "unknown object property '" + key + "'");
+    for (const char* key : {"name", "tag", "layer", "active", "persistent", "position", "rotation", "scale"})
+      if (auto it = j.find(key); it != j.end()) applyObjectField(obj, key, *it, jsonPathJoin(jp, key));
+  }
+
+  /// One property of an object entry or override: name, tag, layer, active, persistent,
+  /// position, rotation or scale. `jp` is the value's own path.
+  void applyObjectField(SceneObject* obj, std::string_view key, const Json& value, const std::string& jp) {
+    try {
+      if (key == "name") {
+        obj->setName(readJsonText(value));
+      } else if (key == "tag") {
+        obj->setTag(readJsonText(value));
+      } else if (key == "layer") {
+        if (!value.is_number_integer()) throw FieldError("expected a layer number 0..31");
+        obj->setLayer(readJsonInt(value, 0, 31));
+      } else if (key == "active" || key == "persistent") {
+        if (!value.is_boolean()) throw FieldError("expected true or false");
+        key == "active" ? obj->setActiveWhileBuilding(value.get<bool>())
+                        : obj->setPersistent(value.get<bool>());
+      } else if (key == "position") {
+        obj->transform().setLocalPosition(readVec3(value, jp));
+      } else if (key == "rotation") {
+        obj->transform().setLocalEuler(readVec3(value, jp));
+      } else if (key == "scale") {
+        obj->transform().setLocalScale(readVec3(value, jp));
+      }
+    } catch (const FieldError& e) {
+      fail(jp, e.what());
     }
-    if (j.contains("name")) obj->setName(readString(j, "name", jp, "Object"));
-    if (j.contains("tag")) obj->setTag(readString(j, "tag", jp, "Untagged"));
-    if (auto it = j.find("layer"); it != j.end()) {
-      if (!it->is_number_integer() || it->get<int>() < 0 || it->get<int>() > 31)
-        fail(jsonPathJoin(jp, "layer"), "expected a layer number 0..31");
-      obj->setLayer(it->get<int>());
-    }
-    if (auto it = j.find("active"); it != j.end()) {
-      if (!it->is_boolean()) fail(jsonPathJoin(jp, "active"), "expected true or false");
-      obj->setActiveWhileBuilding(it->get<bool>());
-    }
-    if (auto it = j.find("persistent"); it != j.end()) {
-      if (!it->is_boolean()) fail(jsonPathJoin(jp, "persistent"), "expected true or false");
-      obj->setPersistent(it->get<bool>());
-    }
-    if (auto it = j.find("position"); it != j.end())
-      obj->transform().setLocalPosition(readVec3(*it, jsonPathJoin(jp, "position")));
-    if (auto it = j.find("rotation"); it != j.end())
-      obj->transform().setLocalEuler(readVec3(*it, jsonPathJoin(jp, "rotation")));
-    if (auto it = j.find("scale"); it != j.end())
-      obj->transform().setLocalScale(readVec3(*it, jsonPathJoin(jp, "scale")));
   }
 
   void buildComponent(SceneObject* obj, const Json& j, const std::string& jp) {
@@ -221,20 +272,23 @@ class FileBuilder final : public ReadContext {
     } catch (const FieldError& e) {
       fail(jp, e.what());
     }
-    bool known = false;
-    for (auto& [cc, p] : components_) known = known || cc == c;
-    if (!known) components_.push_back({c, jp});
+    if (componentsRead_.insert(c).second) components_.push_back({c, jp});
   }
 
-  SceneObject* buildFromTemplate(const Json& j, const std::string& jp, Transform* parent) {
+  SceneObject* buildFromTemplate(const Json& j, const std::string& jp, Transform* parent, int level) {
     auto p = j.find("template");
-    if (!p->is_string()) fail(jsonPathJoin(jp, "template"), "expected a template file path");
+    const std::string tp = jsonPathJoin(jp, "template");
+    if (!p->is_string()) fail(tp, "expected a template file path");
     SceneObject* tmpl = nullptr;
+    int height = 0;
     try {
-      tmpl = loadTemplate(engine_, p->get<std::string>());
+      tmpl = loadTemplateAt(engine_, p->get<std::string>(), level, &height);
     } catch (const SceneLoadError& e) {
-      fail(jsonPathJoin(jp, "template"), e.what());
+      fail(tp, e.what());
     }
+    if (level + height > kMaxObjectNesting)
+      fail(tp, "with the " + std::to_string(height) + " levels below the template's root, " + tooDeep());
+    noteLevel(level + height);
     // Copy without hooks; they run when the whole file is built.
     SceneObject* obj = engine_.scene().spawnStaged(tmpl, parent);
     built_.push_back(obj);
@@ -263,14 +317,9 @@ class FileBuilder final : public ReadContext {
             target->setActiveWhileBuilding(fields.get<bool>());
             continue;
           }
-          if (key == "tag" || key == "name") {
-            if (!fields.is_string()) fail(kp, "expected a text");
-            key == "tag" ? target->setTag(fields.get<std::string>())
-                         : target->setName(fields.get<std::string>());
-            continue;
-          }
-          if (key == "layer" || key == "position" || key == "rotation" || key == "scale") {
-            applyObjectFields(target, Json{{key, fields}}, pp);
+          if (key == "tag" || key == "name" || key == "layer" || key == "position" || key == "rotation" ||
+              key == "scale") {
+            applyObjectField(target, key, fields, kp);
             continue;
           }
           Component* c = target->get(key);
@@ -288,19 +337,28 @@ class FileBuilder final : public ReadContext {
   std::vector<SceneObject*> roots_;
   std::vector<Ref<SceneObject>> built_;
   std::vector<Deferred> deferred_;
+  // Components read from this file in order (required fields are checked in it), and the same
+  // as a set, so reading a component is constant time however large the file.
   std::vector<std::pair<Component*, std::string>> components_;
+  std::unordered_set<const Component*> componentsRead_;
+  std::unordered_map<std::string, std::vector<SceneObject*>> rootsByName_;
+  size_t indexedRoots_ = 0;
   std::string currentPath_;
+  int deepest_ = 0;
 };
 
 Json parseFile(const std::string& file, const std::string& text) {
-  try {
-    return Json::parse(text);
-  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
-    std::string what = e.what();
-    // nlohmann prefixes "[json.exception.parse_error.101] "; keep the human part.
-    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-    throw SceneLoadError(file + ": not valid JSON: " + what);
-  }
+  Json doc;
+  std::string error;
+  if (!parseJsonText(text, doc, error)) throw SceneLoadError(file + ": " + error);
+  return doc;
+}
+
+/// A library exception that got past the checked reads, as a load error naming the place.
+[[noreturn]] void failUnexpected(const std::string& file, const FileBuilder& b, const Json::exception& e) {
+  const std::string& at = b.lastPath();
+  throw SceneLoadError(file + ": " + (at.empty() ? "/" : at) + ": unexpected value (" + libraryWords(e) +
+                       ")");
 }
 
 void loadObjects(Engine& engine, const Json& doc, const std::string& file) {
@@ -310,9 +368,13 @@ void loadObjects(Engine& engine, const Json& doc, const std::string& file) {
     throw SceneLoadError(file + ": /objects: expected a list of objects");
   FileBuilder b(engine, file, nullptr);
   try {
-    for (size_t i = 0; i < it->size(); ++i)
-      b.addRoot(b.build((*it)[i], "/objects/" + std::to_string(i), nullptr));
-    b.finish();
+    try {
+      for (size_t i = 0; i < it->size(); ++i)
+        b.addRoot(b.build((*it)[i], "/objects/" + std::to_string(i), nullptr, 1));
+      b.finish();
+    } catch (const Json::exception& e) {
+      failUnexpected(file, b, e);
+    }
   } catch (...) {
     b.discard();
     throw;
@@ -335,9 +397,18 @@ void loadSceneFile(Engine& engine, const std::string& file) {
 }
 
 SceneObject* loadTemplate(Engine& engine, const std::string& file) {
+  return loadTemplateAt(engine, file, 1, nullptr);
+}
+
+namespace {
+
+SceneObject* loadTemplateAt(Engine& engine, const std::string& file, int rootLevel, int* outHeight) {
   auto& cache = templateCache();
   if (auto it = cache.find(file); it != cache.end())
-    if (SceneObject* g = it->second.get()) return g;
+    if (SceneObject* g = it->second.root.get()) {
+      if (outHeight) *outHeight = it->second.height;
+      return g;
+    }
   std::string err;
   auto text = readAsset(file, &err);
   if (!text) throw SceneLoadError(file + ": cannot read the template (" + err + ")");
@@ -350,6 +421,9 @@ SceneObject* loadTemplate(Engine& engine, const std::string& file) {
   static std::vector<std::string> loading;
   if (std::find(loading.begin(), loading.end(), file) != loading.end())
     throw SceneLoadError(file + ": the template copies itself (through template references)");
+  if (loading.size() >= size_t(kMaxNestedTemplates))
+    throw SceneLoadError(file + ": templates load inside one another more than " +
+                         std::to_string(kMaxNestedTemplates) + " deep");
   loading.push_back(file);
   struct Pop {
     ~Pop() { loading.pop_back(); }
@@ -358,36 +432,43 @@ SceneObject* loadTemplate(Engine& engine, const std::string& file) {
   SceneObject* root = nullptr;
   FileBuilder b(engine, file, nullptr);
   try {
-    if (r.contains("template")) {
-      // A variant: a copy of another template with changes ({"template": ..., "overrides": ...}).
-      root = b.build(r, "/root", nullptr);
-      engine.scene().holdAsTemplate(root);
-      b.setTemplateRoot(root);
-    } else {
-      // The root exists first so paths inside the template resolve against it.
-      root = engine.scene().createObjectInactive("template", nullptr);
-      engine.scene().holdAsTemplate(root);
-      b.setTemplateRoot(root);
-      // Fill the pre-made root from the entry, then its children.
-      Json rootOnly = r;
-      rootOnly.erase("children");
-      b.buildInto(root, rootOnly, "/root");
-      if (auto it = r.find("children"); it != r.end()) {
-        if (!it->is_array()) throw SceneLoadError(file + ": /root/children: expected a list of objects");
-        for (size_t i = 0; i < it->size(); ++i)
-          b.build((*it)[i], "/root/children/" + std::to_string(i), &root->transform());
+    try {
+      if (r.contains("template")) {
+        // A variant: a copy of another template with changes ({"template": ..., "overrides": ...}).
+        root = b.build(r, "/root", nullptr, rootLevel);
+        engine.scene().holdAsTemplate(root);
+        b.setTemplateRoot(root);
+      } else {
+        // The root exists first so paths inside the template resolve against it.
+        root = engine.scene().createObjectInactive("template", nullptr);
+        engine.scene().holdAsTemplate(root);
+        b.setTemplateRoot(root);
+        b.noteLevel(rootLevel);
+        // Fill the pre-made root from the entry (which leaves "children" alone), then its children.
+        b.buildInto(root, r, "/root");
+        if (auto it = r.find("children"); it != r.end()) {
+          if (!it->is_array()) throw SceneLoadError(file + ": /root/children: expected a list of objects");
+          for (size_t i = 0; i < it->size(); ++i)
+            b.build((*it)[i], "/root/children/" + std::to_string(i), &root->transform(), rootLevel + 1);
+        }
       }
+      b.finish();
+    } catch (const Json::exception& e) {
+      failUnexpected(file, b, e);
     }
-    b.finish();
   } catch (...) {
     if (root) engine.scene().removeNow(root);
     b.discard();
     throw;
   }
   engine.scene().holdAsTemplate(root);  // marks what was built below the root too
-  cache[file] = root;
+  const int height = std::max(0, b.deepestLevel() - rootLevel);
+  cache[file] = {root, height};
+  if (outHeight) *outHeight = height;
   return root;
 }
+
+}  // namespace
 
 void clearTemplateCache() {
   templateCache().clear();

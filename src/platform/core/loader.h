@@ -20,6 +20,11 @@
 /// References: an object path "A/B/C" from the top level of the file (inside a template, from
 /// the template's root, whose own name is not part of the path; "." is the root itself);
 /// "/A/B" looks in the live scene by path; "template:templates/x.json" is a template; null is none.
+///
+/// Limits: objects nest at most kMaxObjectNesting levels, counting the objects of the templates
+/// they copy (a top-level object is level 1); templates load at most kMaxNestedTemplates deep
+/// (a template copying or naming another that is not loaded yet); a file's lists and objects
+/// nest at most kMaxJsonNesting levels (reflect.h). Past them the file is refused.
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +33,11 @@
 namespace qv {
 
 class Engine;
+
+/// Deepest nesting of objects in a scene or template, far beyond any real scene.
+inline constexpr int kMaxObjectNesting = 256;
+/// Most templates being loaded inside one another at once.
+inline constexpr int kMaxNestedTemplates = 32;
 
 /// A bad scene or template file: the message names the file, the JSON path and what was wrong.
 struct SceneLoadError : std::runtime_error {

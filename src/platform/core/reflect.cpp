@@ -1,11 +1,146 @@
 #include "platform/core/reflect.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include "platform/core/log.h"
 
 namespace qv {
+
+// ---- Parsing and checked reads -----------------------------------------------------------------
+
+namespace {
+// Where the nesting first goes past the limit, as the byte offset of its bracket; npos when it
+// never does. Brackets inside texts do not count. Malformed text is left to the parser.
+size_t findTooDeepNesting(std::string_view text) {
+  int depth = 0;
+  bool inText = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inText) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inText = false;
+    } else if (c == '"') {
+      inText = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonNesting) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+}  // namespace
+
+bool parseJsonText(std::string_view text, Json& outValue, std::string& outError) {
+  if (size_t at = findTooDeepNesting(text); at != std::string_view::npos) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    outError = "lists and objects nest deeper than " + std::to_string(kMaxJsonNesting) + " levels (at line " +
+               std::to_string(line) + ", column " + std::to_string(column) + ")";
+    return false;
+  }
+  try {
+    outValue = Json::parse(text);
+    return true;
+  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
+    std::string what = e.what();
+    // The library prefixes "[json.exception.parse_error.101] "; keep the human part.
+    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    outError = "not valid JSON: " + what;
+    return false;
+  }
+}
+
+float readJsonFloat(const Json& j) {
+  if (!j.is_number()) throw FieldError("expected a number");
+  const float v = j.get<float>();
+  if (!std::isfinite(v)) throw FieldError("number " + j.dump() + " is out of range (beyond +-3.4e38)");
+  return v;
+}
+
+double readJsonDouble(const Json& j) {
+  if (!j.is_number()) throw FieldError("expected a number");
+  const double v = j.get<double>();
+  if (!std::isfinite(v)) throw FieldError("number " + j.dump() + " is out of range");
+  return v;
+}
+
+int readJsonInt(const Json& j, int lo, int hi) {
+  const bool anyInt = lo == INT_MIN && hi == INT_MAX;
+  const std::string range = anyInt ? "of 32 bits" : std::to_string(lo) + ".." + std::to_string(hi);
+  if (!j.is_number_integer())
+    throw FieldError(anyInt ? "expected a whole number" : "expected a whole number " + range);
+  // Compared in 64 bits, so a value past int's range is refused rather than wrapped.
+  bool inRange = false;
+  if (j.is_number_unsigned()) {
+    const uint64_t u = j.get<uint64_t>();
+    inRange = hi >= 0 && u <= uint64_t(hi) && (lo <= 0 || u >= uint64_t(lo));
+  } else {
+    const int64_t i = j.get<int64_t>();
+    inRange = i >= lo && i <= hi;
+  }
+  if (!inRange) throw FieldError("expected a whole number " + range + ", not " + j.dump());
+  return int(j.get<int64_t>());
+}
+
+bool readJsonBool(const Json& j) {
+  if (j.is_boolean()) return j.get<bool>();
+  if (j.is_number_unsigned() && j.get<uint64_t>() <= 1) return j.get<uint64_t>() == 1;
+  if (j.is_number_integer() && !j.is_number_unsigned() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1))
+    return j.get<int64_t>() == 1;
+  throw FieldError("expected a boolean (true or false)");
+}
+
+const std::string& readJsonText(const Json& j) {
+  if (!j.is_string()) throw FieldError("expected a text");
+  return j.get_ref<const std::string&>();
+}
+
+std::string detail::listEnumValues(const bool* named, size_t count, int first) {
+  std::vector<int> values;
+  for (size_t i = 0; i < count; ++i)
+    if (named[i]) values.push_back(first + int(i));
+  if (values.empty())
+    return "no value (the enum names none in " + std::to_string(first) + ".." +
+           std::to_string(first + int(count) - 1) + ")";
+  std::string out;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += i + 1 == values.size() ? " or " : ", ";
+    out += std::to_string(values[i]);
+  }
+  return out;
+}
+
+ComponentRefValue readComponentRef(const Json& j) {
+  ComponentRefValue out;
+  if (!j.is_object() || !j.contains("object")) {
+    out.object = j;
+    return out;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "object" && it.key() != "index")
+      throw FieldError("unknown key '" + it.key() + "' in a component reference (expected object, index)");
+  out.object = j["object"];
+  if (auto it = j.find("index"); it != j.end()) {
+    try {
+      out.index = readJsonInt(*it, 0);
+    } catch (const FieldError& e) {
+      throw FieldError(std::string("index: ") + e.what());
+    }
+  }
+  return out;
+}
 
 // ---- Codecs ------------------------------------------------------------------------------------
 
@@ -14,14 +149,24 @@ void readFloats(const Json& j, float* out, size_t n, const char* expected) {
   if (!j.is_array() || j.size() != n) throw FieldError(std::string("expected ") + expected);
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) throw FieldError(std::string("expected ") + expected);
-    out[i] = j[i].get<float>();
+    try {
+      out[i] = readJsonFloat(j[i]);
+    } catch (const FieldError& e) {
+      throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+    }
   }
 }
 }  // namespace
 
-void FieldCodec<Vec2>::read(const Json& j, Vec2& v, ReadContext&) { readFloats(j, &v.x, 2, name()); }
-void FieldCodec<Vec3>::read(const Json& j, Vec3& v, ReadContext&) { readFloats(j, &v.x, 3, name()); }
-void FieldCodec<Vec4>::read(const Json& j, Vec4& v, ReadContext&) { readFloats(j, &v.x, 4, name()); }
+void FieldCodec<Vec2>::read(const Json& j, Vec2& v, ReadContext&) {
+  readFloats(j, &v.x, 2, name());
+}
+void FieldCodec<Vec3>::read(const Json& j, Vec3& v, ReadContext&) {
+  readFloats(j, &v.x, 3, name());
+}
+void FieldCodec<Vec4>::read(const Json& j, Vec4& v, ReadContext&) {
+  readFloats(j, &v.x, 4, name());
+}
 
 void FieldCodec<Quat>::read(const Json& j, Quat& v, ReadContext&) {
   if (j.is_array() && j.size() == 4) {
@@ -56,10 +201,7 @@ void FieldCodec<Color>::read(const Json& j, Color& v, ReadContext&) {
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throw FieldError(std::string("expected ") + name());
   float c[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) throw FieldError(std::string("expected ") + name());
-    c[i] = j[i].get<float>();
-  }
+  readFloats(j, c, j.size(), name());
   v = Color(c[0], c[1], c[2], c[3]);
 }
 
@@ -164,7 +306,8 @@ class FieldReader final : public Describer {
     } catch (const FieldError& e) {
       throw FieldError(std::string("field '") + name + "' of " + c_.typeName() + ": " + e.what());
     } catch (const Json::exception& e) {
-      throw FieldError(std::string("field '") + name + "' of " + c_.typeName() + ": expected " + ops->typeName);
+      throw FieldError(std::string("field '") + name + "' of " + c_.typeName() + ": expected " +
+                       ops->typeName);
     }
   }
 
@@ -195,7 +338,8 @@ class RequiredChecker final : public Describer {
  protected:
   void onField(const char* name, void* ptr, const FieldOps* ops, unsigned flags) override {
     if ((flags & kRequired) && ops->isEmpty(ptr))
-      throw FieldError(std::string("required field '") + name + "' of " + c_.typeName() + " refers to nothing");
+      throw FieldError(std::string("required field '") + name + "' of " + c_.typeName() +
+                       " refers to nothing");
   }
 
  private:
@@ -204,12 +348,14 @@ class RequiredChecker final : public Describer {
 }  // namespace
 
 void readFields(Component& c, const Json& fields, ReadContext& ctx, bool checkRequired) {
-  if (!fields.is_object()) throw FieldError(std::string("component ") + c.typeName() + ": expected an object");
+  if (!fields.is_object())
+    throw FieldError(std::string("component ") + c.typeName() + ": expected an object");
   FieldReader r(c, fields, ctx);
   c.describe(r);
   for (auto& [key, value] : fields.items()) {
     if (key == "type") continue;
-    if (!r.seen.count(key)) throw FieldError(std::string("unknown field '") + key + "' of component " + c.typeName());
+    if (!r.seen.count(key))
+      throw FieldError(std::string("unknown field '") + key + "' of component " + c.typeName());
   }
   if (checkRequired && !r.missingRequired.empty())
     throw FieldError(std::string("required field '") + r.missingRequired.front() + "' of " + c.typeName() +

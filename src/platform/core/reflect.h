@@ -15,17 +15,27 @@
 /// colours, rotations (Euler degrees in files), enums, lists and Refs live here; modules add
 /// codecs for their asset handles (sound clips, meshes, textures, animation clips).
 ///
+/// Values from files are read only through the checked reads below (readJsonFloat, readJsonInt,
+/// ...): a value of the wrong type or out of range is a FieldError saying what was expected,
+/// never a JSON library exception, an infinity or a wrapped-around integer. Every JSON text from
+/// outside is parsed with parseJsonText, which refuses nesting past kMaxJsonNesting.
+///
+/// [SECTION] Parsing and checked reads
 /// [SECTION] Field codecs
 /// [SECTION] Describer
 /// [SECTION] Type registry
 #include <any>
+#include <array>
+#include <climits>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -39,6 +49,32 @@ using Json = nlohmann::json;
 struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// ============================================================================================
+// [SECTION] Parsing and checked reads
+// ============================================================================================
+
+/// Deepest nesting of lists and objects a JSON text from outside may have. Scene files need
+/// about two levels per level of objects (see kMaxObjectNesting in loader.h); deeper texts are
+/// refused before parsing, so no reader or copy of the document recurses without bound.
+inline constexpr int kMaxJsonNesting = 1024;
+
+/// Parses JSON text from a file. On failure returns false and says why in `outError`: "not
+/// valid JSON: <the parser's words>" or "lists and objects nest deeper than 1024 levels (at
+/// line L, column C)". Never throws.
+bool parseJsonText(std::string_view text, Json& outValue, std::string& outError);
+
+/// Checked reads of one value. Each throws FieldError saying what was expected.
+/// A number that is finite as a float (so 1e39 is refused, not read as infinity).
+float readJsonFloat(const Json& j);
+/// A finite number.
+double readJsonDouble(const Json& j);
+/// A whole number in lo..hi (a fraction, a text or 4294967298 for an int is refused).
+int readJsonInt(const Json& j, int lo = INT_MIN, int hi = INT_MAX);
+/// true or false (or 1 / 0).
+bool readJsonBool(const Json& j);
+/// A text.
+const std::string& readJsonText(const Json& j);
 
 /// Resolves references while reading field values (scene load or template copy).
 class ReadContext {
@@ -64,21 +100,18 @@ class WriteContext {
 template <class T, class Enable = void>
 struct FieldCodec;
 
-#define QV_SIMPLE_CODEC(T, check, expected)                                \
+#define QV_SIMPLE_CODEC(T, expected, reader)                               \
   template <>                                                              \
   struct FieldCodec<T> {                                                   \
     static const char* name() { return expected; }                         \
-    static void read(const Json& j, T& v, ReadContext&) {                  \
-      if (!(check)) throw FieldError(std::string("expected ") + expected); \
-      v = j.get<T>();                                                      \
-    }                                                                      \
+    static void read(const Json& j, T& v, ReadContext&) { v = reader(j); } \
     static Json write(const T& v, WriteContext&) { return Json(v); }       \
   };
-QV_SIMPLE_CODEC(bool, j.is_boolean() || j.is_number_integer(), "a boolean")
-QV_SIMPLE_CODEC(int, j.is_number_integer(), "an integer")
-QV_SIMPLE_CODEC(float, j.is_number(), "a number")
-QV_SIMPLE_CODEC(double, j.is_number(), "a number")
-QV_SIMPLE_CODEC(std::string, j.is_string(), "a text")
+QV_SIMPLE_CODEC(bool, "a boolean", readJsonBool)
+QV_SIMPLE_CODEC(int, "an integer", readJsonInt)
+QV_SIMPLE_CODEC(float, "a number", readJsonFloat)
+QV_SIMPLE_CODEC(double, "a number", readJsonDouble)
+QV_SIMPLE_CODEC(std::string, "a text", readJsonText)
 #undef QV_SIMPLE_CODEC
 
 template <>
@@ -113,13 +146,61 @@ struct FieldCodec<Color> {
   static void read(const Json& j, Color& v, ReadContext&);
   static Json write(const Color& v, WriteContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
 };
-/// Enums: their integer value.
+namespace detail {
+/// True when V is one of its enum's named values. The compiler spells a named value by its name
+/// in the function's signature ("... V = qv::LightType::Spot]") and any other as a cast
+/// ("... V = (qv::LightType)7]"), so a value is unnamed when its text ends in ")<number>".
+template <auto V>
+constexpr bool isNamedEnumValue() {
+  std::string_view sig = __PRETTY_FUNCTION__;
+  const size_t eq = sig.rfind("V = ");
+  if (eq == std::string_view::npos) return false;
+  std::string_view value = sig.substr(eq + 4);
+  if (!value.empty() && value.back() == ']') value.remove_suffix(1);
+  const size_t close = value.rfind(')');
+  if (close == std::string_view::npos) return true;
+  std::string_view tail = value.substr(close + 1);
+  if (!tail.empty() && tail.front() == '-') tail.remove_prefix(1);
+  if (tail.empty()) return true;
+  for (char c : tail)
+    if (c < '0' || c > '9') return true;
+  return false;
+}
+/// Enum values a file may name: the named enumerators in kEnumFirst..kEnumFirst+kEnumSpan-1.
+inline constexpr int kEnumFirst = -16;
+inline constexpr int kEnumSpan = 272;
+template <class E, int... I>
+constexpr std::array<bool, sizeof...(I)> namedEnumTable(std::integer_sequence<int, I...>) {
+  return {isNamedEnumValue<static_cast<E>(I + kEnumFirst)>()...};
+}
+template <class E>
+inline constexpr std::array<bool, size_t(kEnumSpan)> kNamedEnumValues =
+    namedEnumTable<E>(std::make_integer_sequence<int, kEnumSpan>{});
+/// "0, 1 or 2": the values a file may give an enum field, for messages.
+std::string listEnumValues(const bool* named, size_t count, int first);
+}  // namespace detail
+
+/// Enums: the integer value of one of their named enumerators (in -16..255).
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static_assert(!std::is_convertible_v<E, int>, "enum fields are enum classes");
   static const char* name() { return "an integer (enum)"; }
   static void read(const Json& j, E& v, ReadContext&) {
-    if (!j.is_number_integer()) throw FieldError("expected an integer (enum)");
-    v = static_cast<E>(j.get<int>());
+    const auto& named = detail::kNamedEnumValues<E>;
+    auto refuse = [&](const std::string& given) {
+      std::string expected =
+          "expected " + detail::listEnumValues(named.data(), named.size(), detail::kEnumFirst);
+      throw FieldError(given.empty() ? expected : expected + ", not " + given);
+    };
+    if (!j.is_number_integer()) refuse("");
+    int value = 0;
+    try {
+      value = readJsonInt(j, detail::kEnumFirst, detail::kEnumFirst + detail::kEnumSpan - 1);
+    } catch (const FieldError&) {
+      refuse(j.dump());
+    }
+    if (!named[size_t(value - detail::kEnumFirst)]) refuse(std::to_string(value));
+    v = static_cast<E>(value);
   }
   static Json write(const E& v, WriteContext&) { return Json(static_cast<int>(v)); }
 };
@@ -151,7 +232,13 @@ struct FieldCodec<std::vector<bool>> {
   static void read(const Json& j, std::vector<bool>& v, ReadContext&) {
     if (!j.is_array()) throw FieldError("expected a list of booleans");
     v.clear();
-    for (auto& e : j) v.push_back(e.is_boolean() ? e.get<bool>() : e.get<int>() != 0);
+    for (size_t i = 0; i < j.size(); ++i) {
+      try {
+        v.push_back(readJsonBool(j[i]));
+      } catch (const FieldError& e) {
+        throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+      }
+    }
   }
   static Json write(const std::vector<bool>& v, WriteContext&) {
     Json a = Json::array();
@@ -175,7 +262,7 @@ struct AssetCodec {
     if (!j.is_string())
       throw FieldError(std::string("expected ") + FieldCodec<Handle>::name() + " (text) or null");
     std::string error;
-    v = T::cached(j.get<std::string>(), &error);
+    v = T::cached(readJsonText(j), &error);
     if (!v) throw FieldError(error);
   }
   static Json write(const Handle& v, WriteContext&) {
@@ -195,6 +282,14 @@ struct FieldCodec<Ref<SceneObject>> {
   }
   static Json write(const Ref<SceneObject>& v, WriteContext& ctx) { return ctx.encodeObject(v.get()); }
 };
+/// The parts of a component reference, checked as it is read (resolving waits for every object).
+struct ComponentRefValue {
+  Json object;
+  int index = 0;
+};
+/// Splits {"object": ..., "index": n} (or a bare object value); throws FieldError.
+ComponentRefValue readComponentRef(const Json& j);
+
 /// Component references: the path of the object that holds it; the first component of the
 /// field's type there. {"object": path, "index": n} picks the n-th of that type.
 template <class T>
@@ -202,11 +297,10 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static const char* name() { return "an object path (component reference)"; }
   static void read(const Json& j, Ref<T>& v, ReadContext& ctx) {
     Ref<T>* field = &v;
-    Json copy = j;
-    ctx.defer([field, copy, &ctx] {
-      Json objectValue = copy.is_object() && copy.contains("object") ? copy["object"] : copy;
-      int index = copy.is_object() && copy.contains("index") ? copy["index"].get<int>() : 0;
-      SceneObject* go = ctx.resolveObject(objectValue);
+    ComponentRefValue ref = readComponentRef(j);
+    ctx.defer([field, ref = std::move(ref), &ctx] {
+      const int index = ref.index;
+      SceneObject* go = ctx.resolveObject(ref.object);
       if (!go) {
         *field = nullptr;
         return;

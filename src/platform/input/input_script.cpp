@@ -128,6 +128,9 @@ InputEvent parseEvent(const LineParser& p) {
 
 InputScript parseInputScript(const std::string& text, const std::string& file) {
   InputScript script;
+  // Lines go in file order and are sorted once at the end (inserting each in its place costs
+  // a shift of the whole list per line when the file is out of frame order).
+  auto& entries = script.entries_;
   std::istringstream in(text);
   std::string line;
   int lineNo = 0;
@@ -141,8 +144,11 @@ InputScript parseInputScript(const std::string& text, const std::string& file) {
     LineParser p(file, lineNo, std::move(w));
     if (p.size() < 2) p.fail("expected '<frame> <event> ...'");
     int64_t frame = p.integer(0, "frame number", 0, kMaxFrame);
-    script.inject(frame, parseEvent(p));
+    entries.push_back({frame, parseEvent(p)});
   }
+  std::stable_sort(
+      entries.begin(), entries.end(),
+      [](const InputScript::Entry& a, const InputScript::Entry& b) { return a.frame < b.frame; });
   return script;
 }
 

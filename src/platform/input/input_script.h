@@ -61,6 +61,7 @@ class InputScript {
   int64_t lastFrame() const { return entries_.empty() ? -1 : entries_.back().frame; }
 
  private:
+  friend InputScript parseInputScript(const std::string& text, const std::string& file);
   std::vector<Entry> entries_;
 };
 

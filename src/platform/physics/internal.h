@@ -60,6 +60,8 @@ struct ColliderState {
   int childIndex = -1;
   size_t index = 0;  // place in WorldImpl::colliders
   bool dirty = true;
+  size_t dirtySlot = kNotDirty;  // place in WorldImpl::dirty while listed there
+  static constexpr size_t kNotDirty = ~size_t(0);
 };
 
 /// Bullet side of one rigid body.
@@ -113,7 +115,11 @@ struct WorldImpl {
 
   std::vector<Collider*> colliders;
   std::vector<RigidBody*> bodies;
-  std::vector<Collider*> dirty;  // added or changed since the last sync
+  /// Added or changed since the last sync, in that order. A collider taken out of the world
+  /// leaves an empty slot (so removal costs the same however long the list is);
+  /// `dirtyCount` counts the slots still filled.
+  std::vector<Collider*> dirty;
+  size_t dirtyCount = 0;
   size_t triggerCount = 0;
   bool attachmentsDirty = true;
   bool fullSyncDue = true;

@@ -154,7 +154,7 @@ btVector3 inertiaOf(const btCompoundShape& compound, float mass) {
   const btTransform& local = compound.getChildTransform(0);
   const btMatrix3x3& r = local.getBasis();
   const btVector3 d = local.getOrigin();
-  btVector3 out;
+  btVector3 out(0, 0, 0);
   for (int i = 0; i < 3; ++i) {
     // Diagonal of R I R^T, then the parallel axis term m (|d|^2 - d_i^2).
     out[i] =
@@ -245,13 +245,45 @@ size_t PhysicsWorld::bodyCount() const {
   return impl_->bodies.size();
 }
 
+namespace {
+/// Puts a collider on the list synced next (once: a listed one keeps its place).
+void listDirty(WorldImpl& w, Collider* c) {
+  auto& s = *c->physicsState();
+  if (s.dirtySlot != ColliderState::kNotDirty) return;
+  s.dirtySlot = w.dirty.size();
+  w.dirty.push_back(c);
+  ++w.dirtyCount;
+}
+/// Takes a collider off that list, leaving its slot empty.
+void unlistDirty(WorldImpl& w, Collider* c) {
+  auto& s = *c->physicsState();
+  if (s.dirtySlot == ColliderState::kNotDirty) return;
+  w.dirty[s.dirtySlot] = nullptr;
+  s.dirtySlot = ColliderState::kNotDirty;
+  --w.dirtyCount;
+}
+/// Empties the list and returns what it held, in order, without the empty slots.
+std::vector<Collider*> takeDirty(WorldImpl& w) {
+  std::vector<Collider*> out;
+  out.reserve(w.dirtyCount);
+  for (Collider* c : w.dirty)
+    if (c) {
+      c->physicsState()->dirtySlot = ColliderState::kNotDirty;
+      out.push_back(c);
+    }
+  w.dirty.clear();
+  w.dirtyCount = 0;
+  return out;
+}
+}  // namespace
+
 void PhysicsWorld::addCollider(Collider* c) {
   if (c->state_) return;
   c->world_ = this;
   c->state_ = std::make_unique<ColliderState>();
   c->state_->index = impl_->colliders.size();
   impl_->colliders.push_back(c);
-  impl_->dirty.push_back(c);
+  listDirty(*impl_, c);
 }
 
 namespace {
@@ -277,7 +309,7 @@ void PhysicsWorld::removeCollider(Collider* c) {
     kids.erase(std::remove(kids.begin(), kids.end(), c), kids.end());
     s.owner = nullptr;
   }
-  w.dirty.erase(std::remove(w.dirty.begin(), w.dirty.end(), c), w.dirty.end());
+  unlistDirty(w, c);
   size_t i = s.index;
   w.colliders[i] = w.colliders.back();
   w.colliders[i]->state_->index = i;
@@ -305,7 +337,7 @@ void PhysicsWorld::removeBody(RigidBody* b) {
     c->state_->owner = nullptr;
     c->state_->childIndex = -1;
     c->state_->dirty = true;
-    w.dirty.push_back(c);
+    listDirty(w, c);
   }
   size_t i = s.index;
   w.bodies[i] = w.bodies.back();
@@ -608,12 +640,10 @@ void PhysicsWorld::sync(bool full) {
   if (full) {
     for (size_t i = 0; i < w.colliders.size(); ++i) syncCollider(w.colliders[i]);
   } else {
-    auto dirty = std::move(w.dirty);
-    w.dirty.clear();
-    for (Collider* c : dirty)
+    for (Collider* c : takeDirty(w))
       if (c->state_) syncCollider(c);
   }
-  w.dirty.clear();
+  takeDirty(w);
   for (RigidBody* b : w.bodies)
     if (full || b->state_->dirty) syncBody(b, full || !b->state_->body);
   w.fullSyncDue = false;
@@ -623,7 +653,7 @@ void PhysicsWorld::prepareQuery() {
   if (impl_->inStep) return;
   if (impl_->fullSyncDue)
     sync(true);
-  else if (!impl_->dirty.empty() || impl_->attachmentsDirty)
+  else if (impl_->dirtyCount != 0 || impl_->attachmentsDirty)
     sync(false);
 }
 

@@ -333,8 +333,9 @@ std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string&
     if (error) *error = "mesh '" + file + "': " + why;
     return nullptr;
   };
-  Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded()) return fail("is not valid JSON");
+  Json j;
+  std::string parseError;
+  if (!parseJsonText(text, j, parseError)) return fail(parseError);
   if (!j.is_object()) return fail("expected an object with \"positions\" and \"indices\"");
   auto floats = [&](const char* key, size_t stride, std::vector<float>& out, bool required) -> std::string {
     if (!j.contains(key)) return required ? std::string("\"") + key + "\" is missing" : std::string();
@@ -346,9 +347,11 @@ std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string&
     out.reserve(a.size());
     for (size_t i = 0; i < a.size(); ++i) {
       if (!a[i].is_number()) return std::string("\"") + key + "\"[" + std::to_string(i) + "] is not a number";
-      float v = a[i].get<float>();
-      if (!std::isfinite(v)) return std::string("\"") + key + "\"[" + std::to_string(i) + "] is not finite";
-      out.push_back(v);
+      try {
+        out.push_back(readJsonFloat(a[i]));
+      } catch (const FieldError& e) {
+        return std::string("\"") + key + "\"[" + std::to_string(i) + "]: " + e.what();
+      }
     }
     return {};
   };
@@ -364,7 +367,8 @@ std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string&
   std::vector<uint32_t> idx;
   for (size_t i = 0; i < j["indices"].size(); ++i) {
     const Json& v = j["indices"][i];
-    if (!v.is_number_unsigned()) return fail("\"indices\"[" + std::to_string(i) + "] is not a whole number >= 0");
+    if (!v.is_number_unsigned() || v.get<uint64_t>() > UINT32_MAX)
+      return fail("\"indices\"[" + std::to_string(i) + "] is not a whole number 0..4294967295");
     idx.push_back(v.get<uint32_t>());
   }
   std::vector<SubMesh> subs;
@@ -372,8 +376,9 @@ std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string&
     if (!j["submeshes"].is_array()) return fail("\"submeshes\" must be a list");
     for (size_t i = 0; i < j["submeshes"].size(); ++i) {
       const Json& s = j["submeshes"][i];
-      if (!s.is_object() || !s.contains("first") || !s.contains("count") || !s["first"].is_number_unsigned() ||
-          !s["count"].is_number_unsigned())
+      if (!s.is_object() || !s.contains("first") || !s.contains("count") ||
+          !s["first"].is_number_unsigned() || !s["count"].is_number_unsigned() ||
+          s["first"].get<uint64_t>() > UINT32_MAX || s["count"].get<uint64_t>() > UINT32_MAX)
         return fail("\"submeshes\"[" + std::to_string(i) + "] must be {\"first\": n, \"count\": n}");
       subs.push_back({s["first"].get<uint32_t>(), s["count"].get<uint32_t>()});
     }

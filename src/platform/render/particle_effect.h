@@ -44,6 +44,12 @@ class ParticleEffect : public Renderer {
   /// Most particles alive at once (older ones are dropped). Default 500.
   int maxParticles = 500;
 
+  /// The most a scene or template file may give burstCount and maxParticles, and emissionRate
+  /// (particles a second). Past them the file fails to load, naming the field; values set in
+  /// code are held to them while playing.
+  static constexpr int kMaxParticleCount = 10000;
+  static constexpr float kMaxEmissionRate = 10000.0f;
+
   struct Particle {
     Vec3 position;
     Vec3 velocity;
@@ -69,6 +75,7 @@ class ParticleEffect : public Renderer {
 
  private:
   void emit(int count);
+  int particleCap() const;
   std::vector<Particle> particles_;
   bool emitting_ = false;
   float emitClock_ = 0.0f;

@@ -81,8 +81,12 @@ struct BadClip {
   const char* expected;  // part of the message
 };
 void PrintTo(const BadClip& c, std::ostream* os) {
-  *os << "clip " << c.text << " -> \"" << c.expected << "\"";
+  const std::string text = c.text;
+  *os << "clip " << (text.size() > 80 ? text.substr(0, 80) + "..." : text) << " -> \"" << c.expected << "\"";
 }
+// 100,000 nested lists (a stack overflow for any reader that recursed over them).
+const std::string kDeepLists = std::string(100000, '[') + std::string(100000, ']');
+const std::string kDeepInCurve = R"({"curves": [{"path": "A", "position": )" + kDeepLists + "}]}";
 
 class AnimationClipFaults : public ::testing::TestWithParam<BadClip> {};
 
@@ -108,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadClip{R"({"curves": [{"path": "A", "quaternion": [[0, 0, 0, 0, 0]]}]})", "zero length"},
         BadClip{R"({"curves": [{"path": "A", "rotation": [[0, 0, 0, 0]], "quaternion": [[0, 0, 0, 0, 1]]}]})",
                 "one of \"rotation\" and \"quaternion\""},
-        BadClip{R"({"curves": [{"path": "A", "interpolation": "cubic"}]})", "interpolation"}),
+        BadClip{R"({"curves": [{"path": "A", "interpolation": "cubic"}]})", "interpolation"},
+        BadClip{R"({"curves": [{"path": "A", "position": [[0, 1e39, 0, 0]]}]})",
+                "position[0]: position 1: number 1e+39 is out of range"},
+        BadClip{kDeepLists.c_str(), "nest deeper than 1024 levels"},
+        BadClip{kDeepInCurve.c_str(), "nest deeper than 1024 levels"}),
     [](const auto& info) {
       std::string n = std::to_string(info.index) + "_" + info.param.expected;
       for (char& ch : n)

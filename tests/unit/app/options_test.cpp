@@ -9,7 +9,7 @@ TEST(Options, ReadsEveryOption) {
   std::string err;
   auto o = parseOptions({"--scene", "3", "--headless", "--frames", "120", "--frame-time", "0.02", "--seed", "7",
                          "--data-dir", "/tmp/d", "--input", "in.txt", "--capture", "10:a.png", "--capture",
-                         "20:b.png", "--screen", "1920x1080", "--log", "g.log"},
+                         "20:b.png", "--screen", "1920x1080", "--log", "g.log", "--profile"},
                         err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(*o->scene, 3);
@@ -25,6 +25,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o->screenWidth, 1920);
   EXPECT_EQ(o->screenHeight, 1080);
   EXPECT_EQ(o->logFile, "g.log");
+  EXPECT_TRUE(o->profile);
 }
 
 TEST(Options, BadValuesAreNamed) {
@@ -40,7 +41,9 @@ TEST(Options, BadValuesAreNamed) {
       {{"--capture", "ten:a.png"}, "--capture: 'ten:a.png' is not FRAME:FILE.png"},
       {{"--capture", "10:"}, "--capture: '10:'"},
       {{"--screen", "1920"}, "--screen: '1920'"},
-      {{"--seed", "-3"}, "--seed: '-3'"},
+      {{"--seed", "-3"}, "--seed: '-3' is not a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is not a whole number from 0 to"},
+      {{"--data-dir", ""}, "--data-dir: the folder name is empty"},
       {{"--wat"}, "unknown option '--wat'"},
   };
   for (auto& c : cases) {

@@ -14,15 +14,19 @@ using namespace qv;
 namespace fs = std::filesystem;
 
 namespace {
+enum class Armour { None = 0, Light = 1, Heavy = 2 };
+
 class Target : public Component {
   QV_COMPONENT(Target)
  public:
   float health = 100;
   Vec3 offset{0.0f};
+  Armour armour = Armour::None;
   void describe(Describer& d) override {
     Component::describe(d);
     d.field("health", health);
     d.field("offset", offset);
+    d.field("armour", armour);
   }
 };
 
@@ -74,6 +78,26 @@ struct SceneFileTest : ::testing::Test {
   fs::path dir;
   Engine engine{{.headless = true, .assetRoot = ""}};
 };
+
+// An object entry nesting `levels` objects, each the only child of the one before; the deepest
+// has the properties `deepest`.
+std::string nestedObjects(int levels, const std::string& deepest = R"("name": "Deepest")") {
+  std::string open, close;
+  for (int i = 1; i < levels; ++i) {
+    open += R"({"children": [)";
+    close += "]}";
+  }
+  return open + "{" + deepest + "}" + close;
+}
+// The JSON path of the object at `level` (1: the first) inside `base`.
+std::string nestedPath(const std::string& base, int level) {
+  std::string p = base;
+  for (int i = 1; i < level; ++i) p += "/children/0";
+  return p;
+}
+std::string deepLists(int levels) {
+  return std::string(size_t(levels), '[') + std::string(size_t(levels), ']');
+}
 }  // namespace
 
 TEST_F(SceneFileTest, LoadsObjectsTemplatesAndRebindsReferencesIntoCopies) {
@@ -121,8 +145,19 @@ TEST_F(SceneFileTest, LoadsObjectsTemplatesAndRebindsReferencesIntoCopies) {
 }
 
 TEST_F(SceneFileTest, EachKindOfBadInputNamesFilePathAndProblem) {
+  // Templates of 100 levels below their root (one loaded already, one not), and variants of
+  // variants past the loading limit.
+  for (const char* name : {"templates/tall.json", "templates/tall_fresh.json"})
+    write(name, R"({"root": {"name": "Tall", "children": [)" + nestedObjects(100) + "]}}");
+  ASSERT_TRUE(loadTemplate(engine, "templates/tall.json"));
+  for (int i = 0; i <= kMaxNestedTemplates; ++i)
+    write("templates/chain" + std::to_string(i) + ".json",
+          R"({"root": {"template": "templates/chain)" + std::to_string(i + 1) + R"(.json"}})");
+  write("templates/chain" + std::to_string(kMaxNestedTemplates + 1) + ".json",
+        R"({"root": {"name": "End"}})");
+  const std::string objects = R"({"objects": [)";
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<std::string> expect;
   } cases[] = {
       {R"({"objects": [ {"name": "x",] })", {"bad.json", "not valid JSON"}},
@@ -141,8 +176,49 @@ TEST_F(SceneFileTest, EachKindOfBadInputNamesFilePathAndProblem) {
        {"required field 'needed' of Pointer refers to nothing"}},
       {R"({"objects": [{"template": "templates/missing.json"}]})",
        {"/objects/0/template", "templates/missing.json", "cannot read"}},
+      {R"({"objects": [{"template": "templates"}]})",
+       {"/objects/0/template", "templates is a folder, not a file"}},
       {R"({"objects": [{"name": "x", "layer": 40}]})", {"/objects/0/layer", "0..31"}},
       {R"({"things": []})", {"/objects", "expected a list of objects"}},
+      // Nesting: objects past the limit (once a stack overflow at 10,000), lists past the
+      // parser's limit anywhere (once a stack overflow when a reference field copied them),
+      // templates too tall for where they are copied, templates inside templates.
+      {objects + nestedObjects(kMaxObjectNesting + 1) + "]}",
+       {"bad.json", nestedPath("/objects/0", kMaxObjectNesting + 1), "nest deeper than 256 levels"}},
+      {objects + nestedObjects(10000) + "]}", {"bad.json", "nest deeper than 1024 levels", "line 1"}},
+      {deepLists(100000), {"bad.json", "nest deeper than 1024 levels"}},
+      {objects + R"({"name": "x", "components": [{"type": "Pointer", "needed": "x", "object": )" +
+           deepLists(100000) + "}]}]}",
+       {"bad.json", "nest deeper than 1024 levels"}},
+      {objects + nestedObjects(kMaxObjectNesting - 99, R"("template": "templates/tall.json")") + "]}",
+       {nestedPath("/objects/0", kMaxObjectNesting - 99) + "/template",
+        "100 levels below the template's root", "nest deeper than 256 levels"}},
+      {objects + nestedObjects(kMaxObjectNesting - 99, R"("template": "templates/tall_fresh.json")") + "]}",
+       {nestedPath("/objects/0", kMaxObjectNesting - 99) +
+            "/template: templates/tall_fresh.json: " + nestedPath("/root/children/0", 100),
+        "nest deeper than 256 levels"}},
+      {R"({"objects": [{"template": "templates/chain0.json"}]})", {"templates/chain", "more than 32 deep"}},
+      // Wrongly typed component references (once the JSON library's own text, no file or path).
+      {R"({"objects": [{"name": "x", "components": [{"type": "Pointer", "needed": "x",
+          "target": {"object": "x", "index": "x"}}]}]})",
+       {"bad.json", "/objects/0/components/0", "field 'target' of Pointer", "index", "whole number"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Pointer", "needed": "x",
+          "target": {"object": "x", "index": null}}]}]})",
+       {"/objects/0/components/0", "field 'target' of Pointer", "index"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Target"}, {"type": "Pointer", "needed": "x",
+          "target": {"object": "x", "index": 4294967296}}]}]})",
+       {"/objects/0/components/1", "field 'target' of Pointer", "index", "4294967296"}},
+      // Values out of range (once wrapped around or taken as infinity).
+      {R"({"objects": [{"name": "x", "layer": 4294967298}]})", {"/objects/0/layer", "0..31", "4294967298"}},
+      {R"({"objects": [{"name": "x", "scale": [1, 1e39, 1]}]})", {"/objects/0/scale", "[1]", "out of range"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Target", "health": 1e308}]}]})",
+       {"/objects/0/components/0", "field 'health' of Target", "out of range"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Target", "offset": [0, -1e39, 0]}]}]})",
+       {"field 'offset' of Target", "[1]", "out of range"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Target", "armour": 99}]}]})",
+       {"/objects/0/components/0", "field 'armour' of Target", "expected 0, 1 or 2, not 99"}},
+      {R"({"objects": [{"name": "x", "components": [{"type": "Target", "armour": 4294967297}]}]})",
+       {"field 'armour' of Target", "expected 0, 1 or 2"}},
   };
   for (auto& c : cases) {
     std::string msg = loadError(c.text);

@@ -97,7 +97,7 @@ TEST(InputScriptParse, BadLinesNameTheFileAndLine) {
   }
 }
 
-TEST(InputScriptLoad, ReadsAFileAndNamesAMissingOne) {
+TEST(InputScriptLoad, ReadsAFileAndNamesAMissingOneOrAFolder) {
   fs::path dir = fs::temp_directory_path() / ("qv_input_script_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path file = dir / "drag.txt";
@@ -105,12 +105,17 @@ TEST(InputScriptLoad, ReadsAFileAndNamesAMissingOne) {
   InputScript s = loadInputScript(file.string());
   EXPECT_EQ(s.entries().size(), 2u);
   EXPECT_EQ(s.lastFrame(), 1);
-  try {
-    loadInputScript((dir / "missing.txt").string());
-    ADD_FAILURE() << "no error for a missing file";
-  } catch (const InputScriptError& e) {
-    EXPECT_NE(std::string(e.what()).find("missing.txt: cannot read the input script"), std::string::npos)
-        << e.what();
+  const std::pair<std::string, std::string> unreadable[] = {
+      {(dir / "missing.txt").string(), "missing.txt: cannot read the input script"},
+      {dir.string(), dir.string() + " is a folder, not a file"},
+  };
+  for (const auto& [path, message] : unreadable) {
+    try {
+      loadInputScript(path);
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const InputScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
   }
   fs::remove_all(dir);
 }

@@ -159,6 +159,28 @@ TEST_F(Queries, CollidersMovedOrAddedThisFrameAreSeenAndRemovedOnesAreNot) {
   EXPECT_FALSE(world().raycast(Vec3(10, 0, 0), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr));
 }
 
+// Colliders added, taken out and put back before the world syncs (a scene built and partly
+// removed in one frame): the ones still there are all seen, the ones gone are not.
+TEST_F(Queries, CollidersTakenOutBeforeTheFirstSyncAreNotSeenAndTheRestAre) {
+  BoxCollider* boxes[5];
+  for (int i = 0; i < 5; ++i) boxes[i] = box("box" + std::to_string(i), Vec3(float(i) * 3, 0, 5), Vec3(1.0f));
+  scene().removeNow(boxes[1]->object());
+  boxes[3]->setEnabled(false);
+  boxes[3]->setEnabled(true);  // back in the world, synced like a new one
+  boxes[4]->setEnabled(false);
+  SceneObject* body = object("body", Vec3(0, 0, 0));
+  body->add<RigidBody>()->kinematic = true;
+  boxes[2]->transform().setParent(&body->transform());
+  world().syncTransforms();
+  body->get<RigidBody>()->setEnabled(false);  // its collider stands alone again at the next sync
+  const bool expected[5] = {true, false, true, true, false};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(world().raycast(Vec3(float(i) * 3, 0, 0), Vec3(0, 0, 1), 100.0f, kAllLayers, nullptr),
+              expected[i])
+        << "box" << i;
+  EXPECT_EQ(world().colliderCount(), 3u);
+}
+
 TEST_F(Queries, ScaleScalesShapesAndBoundsHaveTheirCentre) {
   BoxCollider* b = box("scaled", Vec3(0, 0, 10), Vec3(1, 2, 3));
   b->center = Vec3(0, 1, 0);
