@@ -132,6 +132,7 @@ Game::Game(const GameConfig& config) : config_(config) {
   rc.window.height = config.screenHeight;
   rc.window.fullscreen = config.fullscreen;
   rc.window.vsync = !config.headless;
+  rc.programCacheDir = services::dataPath("gl_programs");
   auto* render = engine_->addModule<RenderSystem>(rc);
   input->setScreenSize(render->screenWidth(), render->screenHeight());
   engine_->addModule<ScreenSizeBridge>(render)->beginFrame(*engine_);

@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "app/game.h"
 #include "app/options.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
 #include "platform/render/capture.h"
@@ -25,6 +27,17 @@
 using namespace qv;
 
 namespace {
+
+// Process start, near enough: static initialisation runs before main().
+const auto gStarted = std::chrono::steady_clock::now();
+
+// How long a launch takes to show something (shaders, first uploads); scripts/cold_start.sh
+// reads this line.
+void logFirstFrame() {
+  logInfo("first frame presented ",
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gStarted).count(),
+          " ms after start");
+}
 
 int runGame(const app::Options& opt) {
   if (!opt.logFile.empty() && !setLogFile(opt.logFile)) {
@@ -43,6 +56,9 @@ int runGame(const app::Options& opt) {
   gc.fullscreen = opt.fullscreen;
   gc.assetRoot = opt.assetRoot;
   gc.dataDir = opt.dataDir;
+  // Installed before the game starts, so the first frame (shaders, first uploads) is measured.
+  std::optional<FrameProfiler> profiler;
+  if (opt.profile) FrameProfiler::install(&profiler.emplace());
   app::Game game(gc);
   Engine& engine = game.engine();
   auto* input = engine.module<InputSystem>();
@@ -100,11 +116,13 @@ int runGame(const app::Options& opt) {
     }
     if (opt.headless) {
       engine.frame(opt.frameTime);
+      if (frame == 1) logFirstFrame();
     } else {
       auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
       engine.frame(dt);
+      if (frame == 1) logFirstFrame();
       int fps = engine.clocks().targetFrameRate;
       if (fps > 0) {
         auto next =
@@ -118,6 +136,10 @@ int runGame(const app::Options& opt) {
          (input->keyPressed(Key::Return) && (input->keyHeld(Key::LeftAlt) || input->keyHeld(Key::RightAlt)))))
       render->window()->toggleFullscreen();
     if (opt.frames && frame >= *opt.frames) break;
+  }
+  if (profiler) {
+    std::fputs(profiler->report().c_str(), stdout);
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/anim/animation.h"
+#include "platform/core/profiler.h"
 #include "platform/core/reflect.h"
 
 namespace qv {
@@ -39,10 +40,12 @@ void AnimationSystem::stepAll(float dt, bool physics) {
 }
 
 void AnimationSystem::frameEnd(Engine& engine) {
+  PhaseTimer timer(FramePhase::Animation);
   stepAll(engine.clocks().frameTime, false);
 }
 
 void AnimationSystem::physicsStep(Engine&, float dt) {
+  PhaseTimer timer(FramePhase::Animation);
   stepAll(dt, true);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/core/reflect.h"
 
 namespace qv {
@@ -145,6 +146,7 @@ void AudioSystem::pushListener(bool force) {
 }
 
 void AudioSystem::frameEnd(Engine& engine) {
+  PhaseTimer timer(FramePhase::Audio);
   pushListener(false);
   if (!suspended_) backend_->advance(engine.clocks().realFrameTime);
 }

@@ -7,6 +7,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 
 namespace qv {
 
@@ -47,13 +48,19 @@ void Engine::frame(float realSeconds) {
   clocks_.realFrameTime = unscaled;
   clocks_.realTime += unscaled;
   const float scaled = unscaled * clocks_.timeScale;
+  FrameProfiler* profiler = FrameProfiler::active();
+  if (profiler) profiler->beginFrame();
 
   // 1. Input.
-  for (auto& m : modules_) m->beginFrame(*this);
+  {
+    PhaseTimer timer(FramePhase::Input);
+    for (auto& m : modules_) m->beginFrame(*this);
+  }
 
   // 2. Physics steps for the scaled time that has built up.
   accumulator_ += scaled;
   int steps = 0;
+  std::optional<PhaseTimer> physicsTimer(std::in_place, FramePhase::Physics);
   while (clocks_.physicsStep > 0 && accumulator_ + 1e-9 >= clocks_.physicsStep) {
     if (steps >= clocks_.maxStepsPerFrame) {
       // A long stall is not replayed: drop the backlog rather than spiral.
@@ -71,10 +78,12 @@ void Engine::frame(float realSeconds) {
     accumulator_ -= step;
     ++steps;
   }
+  physicsTimer.reset();
 
   // 3. Frame updates, then delayed calls and sequences.
   clocks_.frameTime = scaled;
   clocks_.gameTime += scaled;
+  std::optional<PhaseTimer> scriptsTimer(std::in_place, FramePhase::Scripts);
   scene_->runPendingStarts();
   scene_->dispatchFrame();
   for (auto& m : modules_) m->frame(*this);
@@ -82,17 +91,25 @@ void Engine::frame(float realSeconds) {
   sequences_.tickUpdate(clocks_.gameTime, clocks_.realTime, clocks_.frameCount);
   scene_->dispatchFrameEnd();
   for (auto& m : modules_) m->frameEnd(*this);
+  scriptsTimer.reset();
 
   // 4. Draw, GUI pass, present; then what waited for the finished frame.
   for (auto& m : modules_) m->render(*this);
-  for (auto& m : modules_) m->beginGui(*this);
-  scene_->dispatchGuiPass();
-  for (auto& m : modules_) m->endGui(*this);
-  for (auto& m : modules_) m->present(*this);
+  {
+    PhaseTimer timer(FramePhase::Gui);
+    for (auto& m : modules_) m->beginGui(*this);
+    scene_->dispatchGuiPass();
+    for (auto& m : modules_) m->endGui(*this);
+  }
+  {
+    PhaseTimer timer(FramePhase::Present);
+    for (auto& m : modules_) m->present(*this);
+  }
   sequences_.tickEndOfFrame(clocks_.gameTime, clocks_.realTime, clocks_.frameCount);
 
   // 5. Structural changes.
   finishFrame();
+  if (profiler) profiler->endFrame();
 }
 
 void Engine::finishFrame() {

@@ -11,23 +11,45 @@ namespace qv {
 
 // ---- Transform --------------------------------------------------------------------------------
 
-Mat4 Transform::localToWorld() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+void Transform::changed() {
+  if (stale_ == kStaleAll) return;
+  stale_ = kStaleAll;
+  for (Transform* c : children_) c->changed();
+}
+
+// The kept parts are computed as a fresh composition of the parents' poses would be. The
+// local matrix translate(p) * rotate(q) * scale(s) is written out: its columns are the
+// rotation's scaled by s and then p, the very values the three products give (the products
+// only add zeros and multiply by one).
+const Mat4& Transform::worldMatrix() const {
+  if (stale_ & kStaleMatrix) {
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    Mat4 local(Vec4(r[0] * localScale_.x, 0.0f), Vec4(r[1] * localScale_.y, 0.0f),
+               Vec4(r[2] * localScale_.z, 0.0f), Vec4(localPosition_, 1.0f));
+    world_ = parent_ ? parent_->worldMatrix() * local : local;
+    stale_ &= uint8_t(~kStaleMatrix);
+  }
+  return world_;
 }
 
 Mat4 Transform::worldToLocal() const {
-  return glm::inverse(localToWorld());
+  return glm::inverse(worldMatrix());
 }
 
 Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
-  return Vec3(parent_->localToWorld() * Vec4(localPosition_, 1.0f));
+  if (stale_ & kStalePosition) {
+    worldPosition_ = parent_ ? Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1.0f)) : localPosition_;
+    stale_ &= uint8_t(~kStalePosition);
+  }
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (stale_ & kStaleRotation) {
+    worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    stale_ &= uint8_t(~kStaleRotation);
+  }
+  return worldRotation_;
 }
 
 Vec3 Transform::worldScale() const {
@@ -36,10 +58,12 @@ Vec3 Transform::worldScale() const {
 
 void Transform::setPosition(const Vec3& p) {
   localPosition_ = parent_ ? Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)) : p;
+  changed();
 }
 
 void Transform::setRotation(const Quat& q) {
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+  changed();
 }
 
 Vec3 Transform::toWorldPoint(const Vec3& p) const {
@@ -58,7 +82,7 @@ void Transform::rotate(const Vec3& eulerDegrees, bool world) {
   if (world)
     setRotation(q * rotation());
   else
-    localRotation_ = glm::normalize(localRotation_ * q);
+    setLocalRotation(localRotation_ * q);
 }
 
 void Transform::rotate(const Vec3& axis, float degrees, bool world) {
@@ -66,7 +90,7 @@ void Transform::rotate(const Vec3& axis, float degrees, bool world) {
   if (world)
     setRotation(q * rotation());
   else
-    localRotation_ = glm::normalize(localRotation_ * q);
+    setLocalRotation(localRotation_ * q);
 }
 
 void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
@@ -132,12 +156,13 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
   }
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  changed();
   if (keepWorldPose) {
     setPosition(wp);
     setRotation(wr);
     Vec3 ps = parent_ ? parent_->worldScale() : Vec3(1.0f);
-    localScale_ =
-        Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
+    setLocalScale(
+        Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z));
   }
   owner_->updateActiveInTree(parent_ ? parent_->owner_->activeInTree() : true);
 }
@@ -207,6 +232,7 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
         if (Component* added = add(addName)) added->autoAdded_ = true;
   }
   c->owner_ = this;
+  c->placed_ = Component::nextPlaced_++;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   scene_->componentAttached(raw);

@@ -4,10 +4,14 @@
 /// [SECTION] Transform   position, rotation and scale with a parent and children
 /// [SECTION] Component   the hooks the engine calls, and its place on an object
 /// [SECTION] SceneObject  name, tag, layer, activation, components
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -27,7 +31,9 @@ struct Collision;
 // ============================================================================================
 
 /// Place of an object: local position, rotation and scale relative to its parent.
-/// World queries compose the parents' poses on demand.
+/// World queries compose the parents' poses when first asked after a change and keep the
+/// result: every local change (and a new parent) marks the object and everything below it
+/// stale, so a frame computes each world matrix once however often it is read.
 class Transform {
  public:
   explicit Transform(SceneObject* owner) : owner_(owner) {}
@@ -38,12 +44,24 @@ class Transform {
   const Vec3& localPosition() const { return localPosition_; }
   const Quat& localRotation() const { return localRotation_; }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    changed();
+  }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    changed();
+  }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    changed();
+  }
   /// Local Euler degrees, each in [0, 360).
   Vec3 localEuler() const { return eulerFromQuat(localRotation_); }
-  void setLocalEuler(const Vec3& degrees) { localRotation_ = quatFromEuler(degrees); }
+  void setLocalEuler(const Vec3& degrees) {
+    localRotation_ = quatFromEuler(degrees);
+    changed();
+  }
 
   // World pose.
   Vec3 position() const;
@@ -60,7 +78,9 @@ class Transform {
   }
 
   /// Local-to-world matrix.
-  Mat4 localToWorld() const;
+  Mat4 localToWorld() const { return worldMatrix(); }
+  /// The same, by reference to the kept matrix (valid until this or a parent changes).
+  const Mat4& worldMatrix() const;
   Mat4 worldToLocal() const;
 
   Vec3 forward() const { return rotation() * kForward; }
@@ -99,12 +119,25 @@ class Transform {
  private:
   friend class SceneObject;
   friend class Scene;
+  /// The local pose or the parent changed: this and everything below recompute their world
+  /// pose when next asked. A stale object's subtree is stale already, so a run of changes to
+  /// one object costs one walk down its tree.
+  void changed();
+
+  enum : uint8_t { kStaleMatrix = 1, kStaleRotation = 2, kStalePosition = 4, kStaleAll = 7 };
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1.0f};
+  // World pose kept from the last query; a set bit of stale_ means that part must be
+  // recomputed. A part is only ever computed from the parent's kept part (the position from
+  // the parent's matrix), so a clear bit below implies the parent's one is clear too.
+  mutable Mat4 world_{1.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldPosition_{0.0f};
+  mutable uint8_t stale_ = kStaleAll;
 };
 
 // ============================================================================================
@@ -194,7 +227,28 @@ class Component : public Object {
   enum : uint8_t { kHookFrame = 1, kHookFrameEnd = 2, kHookPhysicsStep = 4, kHookGuiPass = 8 };
   uint8_t unusedHooks_ = 0;  // hooks found not overridden
   uint8_t inHookLists_ = 0;  // which of the scene's per-hook lists hold this component
+  // Rises with every component placed on an object: with the object's instance id it gives
+  // the scene order (objects by creation, then components as listed on the object).
+  uint64_t placed_ = 0;
+  static inline uint64_t nextPlaced_ = 1;
 };
+
+/// `c` as a T, or nullptr. For component types the answer is worked out once per concrete type
+/// (one dynamic_cast) and remembered, since per-frame code asks the same question of the same
+/// types over and over. Main thread only, like everything that touches components.
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    static std::unordered_map<const std::type_info*, bool> known;  // by concrete type
+    const Component& ref = *c;
+    const std::type_info* type = &typeid(ref);
+    auto it = known.find(type);
+    if (it == known.end()) it = known.emplace(type, dynamic_cast<T*>(c) != nullptr).first;
+    return it->second ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 // ============================================================================================
 // [SECTION] SceneObject
@@ -249,7 +303,7 @@ class SceneObject : public Object {
   T* get() const {
     for (auto& c : components_)
       if (!c->isRemoved())
-        if (auto p = dynamic_cast<T*>(c.get())) return p;
+        if (auto p = componentAs<T>(c.get())) return p;
     return nullptr;
   }
   template <class T>
@@ -257,7 +311,7 @@ class SceneObject : public Object {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->isRemoved())
-        if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        if (auto p = componentAs<T>(c.get())) out.push_back(p);
     return out;
   }
   /// Component by registered type name (exact), or nullptr.
@@ -305,7 +359,7 @@ class SceneObject : public Object {
     if (!includeInactive && !activeInTree_) return;
     for (auto& c : components_)
       if (!c->isRemoved())
-        if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        if (auto p = componentAs<T>(c.get())) out.push_back(p);
     for (auto* t : transform_.children()) t->object()->collectInChildren<T>(out, includeInactive);
   }
 

@@ -62,7 +62,7 @@ void Scene::refreshLive(Component* c) {
   }
   bool shouldLive = active && c->enabled_;
   if (shouldLive && !c->live_) {
-    c->live_ = true;
+    setLive(c, true);
     for (int h = 0; h < 4; ++h)
       if (!(c->inHookLists_ & (1u << h)) && !(c->unusedHooks_ & (1u << h))) {
         c->inHookLists_ |= uint8_t(1u << h);
@@ -71,9 +71,61 @@ void Scene::refreshLive(Component* c) {
     c->onEnable();
     if (!c->started_) pendingStart_.emplace_back(c);
   } else if (!shouldLive && c->live_) {
-    c->live_ = false;
+    setLive(c, false);
     c->onDisable();
   }
+}
+
+// ---- Live sets ---------------------------------------------------------------------------------
+
+// Scene order: objects by creation (their ids rise with it), then components as placed.
+bool Scene::beforeInScene(const Component* a, const Component* b) {
+  uint64_t oa = a->owner_->instanceId(), ob = b->owner_->instanceId();
+  return oa != ob ? oa < ob : a->placed_ < b->placed_;
+}
+
+int Scene::newLiveSlot() {
+  static int next = 0;
+  return next++;
+}
+
+void Scene::setLive(Component* c, bool live) {
+  c->live_ = live;
+  for (int slot : liveSetsOf(c)) {
+    auto& items = liveSets_[size_t(slot)]->items;
+    if (live) {
+      // Mostly the newest object: at the end.
+      if (items.empty() || beforeInScene(items.back(), c))
+        items.push_back(c);
+      else
+        items.insert(std::lower_bound(items.begin(), items.end(), c, beforeInScene), c);
+    } else {
+      auto it = std::lower_bound(items.begin(), items.end(), c, beforeInScene);
+      if (it != items.end() && *it == c) items.erase(it);
+    }
+  }
+}
+
+const std::vector<int>& Scene::liveSetsOf(const Component* c) {
+  static const std::vector<int> none;
+  if (liveSets_.empty()) return none;
+  const Component& ref = *c;
+  auto [it, added] = liveSetsByType_.try_emplace(std::type_index(typeid(ref)));
+  if (added)
+    for (size_t slot = 0; slot < liveSets_.size(); ++slot)
+      if (liveSets_[slot] && liveSets_[slot]->matches(c)) it->second.push_back(int(slot));
+  return it->second;
+}
+
+void Scene::subscribe(int slot, bool (*matches)(const Component*)) {
+  if (size_t(slot) >= liveSets_.size()) liveSets_.resize(size_t(slot) + 1);
+  auto list = std::make_unique<LiveList>();
+  list->matches = matches;
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (c->live_ && matches(c.get())) list->items.push_back(c.get());
+  liveSets_[size_t(slot)] = std::move(list);
+  liveSetsByType_.clear();  // memberships are worked out again with the new set
 }
 
 namespace {
@@ -145,6 +197,7 @@ SceneObject* Scene::spawn(const SceneObject* original, const Vec3& position, con
   } else {
     root->transform_.localPosition_ = position;
     root->transform_.localRotation_ = glm::normalize(rotation);
+    root->transform_.changed();
   }
   activateBuiltTree(root);
   return root;
@@ -174,6 +227,7 @@ SceneObject* Scene::copyTree(const SceneObject* original, Transform* parent) {
     c->transform_.localPosition_ = s->transform_.localPosition_;
     c->transform_.localRotation_ = s->transform_.localRotation_;
     c->transform_.localScale_ = s->transform_.localScale_;
+    c->transform_.changed();
     copies[i] = c;
   }
 
@@ -196,6 +250,7 @@ SceneObject* Scene::copyTree(const SceneObject* original, Transform* parent) {
       auto nc = type->create();
       nc->owner_ = copies[i];
       nc->autoAdded_ = sc->autoAdded_;
+      nc->placed_ = Component::nextPlaced_++;
       Component* raw = nc.get();
       copies[i]->components_.push_back(std::move(nc));
       pending.push_back({raw, writeFields(*sc, writer)});
@@ -251,7 +306,7 @@ void Scene::eraseNow(SceneObject* obj) {
   for (const SceneObject* g : tree)
     for (auto& c : g->components_)
       if (c->live_ && !c->isRemoved()) {
-        c->live_ = false;
+        setLive(c.get(), false);
         c->onDisable();
       }
   for (const SceneObject* g : tree)
@@ -262,21 +317,24 @@ void Scene::eraseNow(SceneObject* obj) {
     for (auto& c : o->components_) c->markRemoved();
     o->markRemoved();
   }
+  erased_ = true;
   if (Transform* p = obj->transform_.parent_) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform_), sib.end());
     obj->transform_.parent_ = nullptr;
+    obj->transform_.changed();
   }
 }
 
 void Scene::eraseComponentNow(Component* c) {
   if (c->isRemoved()) return;
   if (c->live_) {
-    c->live_ = false;
+    setLive(c, false);
     c->onDisable();
   }
   if (c->created_) c->onRemove();
   c->markRemoved();
+  erased_ = true;
 }
 
 void Scene::flushRemovals(double gameTime) {
@@ -294,6 +352,8 @@ void Scene::flushRemovals(double gameTime) {
   }
   // Free what was removed; the hook lists let go of it first.
   compactHookLists();
+  if (!erased_) return;
+  erased_ = false;
   for (auto& o : objects_) {
     if (o->isRemoved()) continue;
     auto& comps = o->components_;
@@ -324,7 +384,7 @@ void Scene::holdAsTemplate(SceneObject* root) {
   for (const SceneObject* g : tree)
     for (auto& c : g->components_)
       if (c->live_ && !c->isRemoved()) {
-        c->live_ = false;
+        setLive(c.get(), false);
         c->onDisable();
       }
   for (const SceneObject* g : tree) const_cast<SceneObject*>(g)->template_ = true;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -12,6 +14,35 @@
 namespace qv {
 
 class Engine;
+
+/// A read-only view of the scene's live components of type T (see Scene::live), in scene
+/// order: objects in creation order, then components in the order they sit on the object.
+template <class T>
+class LiveSet {
+ public:
+  explicit LiveSet(const std::vector<Component*>& items) : items_(&items) {}
+  size_t size() const { return items_->size(); }
+  bool empty() const { return items_->empty(); }
+  T* operator[](size_t i) const { return static_cast<T*>((*items_)[i]); }
+  class iterator {
+   public:
+    explicit iterator(std::vector<Component*>::const_iterator it) : it_(it) {}
+    T* operator*() const { return static_cast<T*>(*it_); }
+    iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return it_ == o.it_; }
+
+   private:
+    std::vector<Component*>::const_iterator it_;
+  };
+  iterator begin() const { return iterator(items_->begin()); }
+  iterator end() const { return iterator(items_->end()); }
+
+ private:
+  const std::vector<Component*>* items_;
+};
 
 class Scene {
  public:
@@ -85,6 +116,18 @@ class Scene {
     }
     return out;
   }
+  /// The live components of type T (and its subclasses): enabled, on an active object, past
+  /// their creation hook, not templates. The scene keeps the set as components are enabled,
+  /// disabled, added and removed and objects change activation, so per-frame systems read it
+  /// instead of searching the scene; the first call for a type builds it, later ones cost a
+  /// lookup. The order is that of all<T>(). Run no game code while walking it: a hook that
+  /// enables or removes something changes it.
+  template <class T>
+  LiveSet<T> live() {
+    static const int slot = newLiveSlot();
+    if (size_t(slot) >= liveSets_.size() || !liveSets_[size_t(slot)]) subscribe(slot, &matches<T>);
+    return LiveSet<T>(liveSets_[size_t(slot)]->items);
+  }
   /// Top-level live objects, in creation order.
   std::vector<SceneObject*> roots() const;
   /// Every object (including inactive, excluding templates and removed ones).
@@ -118,6 +161,15 @@ class Scene {
   void eraseComponentNow(Component* c);
   template <int Hook, class Call>
   void dispatchHook(Call&& call);
+  void setLive(Component* c, bool live);
+  static bool beforeInScene(const Component* a, const Component* b);
+  template <class T>
+  static bool matches(const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+  }
+  static int newLiveSlot();
+  void subscribe(int slot, bool (*matches)(const Component*));
+  const std::vector<int>& liveSetsOf(const Component* c);
   void compactHookLists();
   SceneObject* copyTree(const SceneObject* original, Transform* parent);
   SceneObject* findImpl(std::string_view nameOrPath, bool includeInactive) const;
@@ -132,12 +184,21 @@ class Scene {
   // became live. Entries that stop being live, or turn out not to use the hook, are dropped
   // after a pass or at the end of the frame, before anything is freed.
   std::vector<Component*> hookLists_[4];
+  // Live components by type, for the types some system asked for (indexed by a slot per C++
+  // type), and which of those sets each concrete component type belongs to.
+  struct LiveList {
+    bool (*matches)(const Component*);
+    std::vector<Component*> items;  // scene order
+  };
+  std::vector<std::unique_ptr<LiveList>> liveSets_;
+  std::unordered_map<std::type_index, std::vector<int>> liveSetsByType_;
   struct PendingRemoval {
     double due;
     Ref<SceneObject> object;
     Ref<Component> component;
   };
   std::vector<PendingRemoval> removals_;
+  bool erased_ = false;  // something was removed since the last flush freed what was
   bool inBuild_ = false;
 };
 

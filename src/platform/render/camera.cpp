@@ -117,7 +117,7 @@ ViewRay Camera::screenPointToRay(const Vec2& s) const {
 Camera* Camera::main() {
   Engine* e = Engine::tryGet();
   if (!e) return nullptr;
-  for (Camera* c : e->scene().all<Camera>())
+  for (Camera* c : e->scene().live<Camera>())
     if (c->enabled() && c->object()->hasTag("MainCamera")) return c;
   return nullptr;
 }
@@ -130,7 +130,9 @@ std::vector<Camera*> Camera::allCameras() {
 
 std::vector<Camera*> Camera::drawOrder() {
   std::vector<Camera*> out;
-  for (Camera* c : allCameras())
+  Engine* e = Engine::tryGet();
+  if (!e) return out;
+  for (Camera* c : e->scene().live<Camera>())
     if (c->enabled()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });

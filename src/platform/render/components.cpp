@@ -1,6 +1,8 @@
 // Field lists and behaviour of the render module's small components, and their registration.
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -45,7 +47,7 @@ void LookSettings::describe(Describer& d) {
 
 SceneLook LookSettings::current() {
   if (Engine* e = Engine::tryGet())
-    for (auto* s : e->scene().all<LookSettings>())
+    for (auto* s : e->scene().live<LookSettings>())
       if (s->enabled()) return s->look;
   return {};
 }
@@ -109,6 +111,17 @@ void LineRenderer::setPosition(int index, const Vec3& p) {
 
 // ---- ParticleEffect ---------------------------------------------------------------------------
 
+namespace {
+// A count or rate past what an effect may hold: the file's value is refused, not simulated.
+void checkAtMost(const char* field, double value, double most) {
+  if (!(value > most)) return;
+  std::ostringstream text;
+  text << std::setprecision(10) << "field '" << field << "' of ParticleEffect: " << value
+       << " is more than the most an effect may have (" << most << ")";
+  throw FieldError(text.str());
+}
+}  // namespace
+
 void ParticleEffect::describe(Describer& d) {
   Renderer::describe(d);
   d.field("burstCount", burstCount);
@@ -129,6 +142,13 @@ void ParticleEffect::describe(Describer& d) {
   d.field("maxParticles", maxParticles);
   d.method("Play", &ParticleEffect::playDefault);
   d.method("Stop", &ParticleEffect::stop);
+  checkAtMost("burstCount", burstCount, kMaxParticleCount);
+  checkAtMost("emissionRate", emissionRate, kMaxEmissionRate);
+  checkAtMost("maxParticles", maxParticles, kMaxParticleCount);
+}
+
+int ParticleEffect::particleCap() const {
+  return std::clamp(maxParticles, 1, kMaxParticleCount);
 }
 
 void ParticleEffect::onEnable() {
@@ -148,6 +168,14 @@ void ParticleEffect::play(int count) {
 
 void ParticleEffect::emit(int count) {
   if (count <= 0 || lifetime <= 0) return;
+  // The oldest go to make room, all at once: a burst of the cap or more replaces every one.
+  const int cap = particleCap();
+  if (count >= cap) {
+    particles_.clear();
+    count = cap;
+  } else if (size_t total = particles_.size() + size_t(count); total > size_t(cap)) {
+    particles_.erase(particles_.begin(), particles_.begin() + std::ptrdiff_t(total - size_t(cap)));
+  }
   if (rng_ == 0) rng_ = uint32_t(instanceId() * 2654435761u) | 1u;
   auto uniform = [&]() -> float {
     rng_ ^= rng_ << 13;  // xorshift32
@@ -165,7 +193,6 @@ void ParticleEffect::emit(int count) {
     float sz = std::sqrt(std::max(0.0f, 1.0f - cz * cz));
     float phi = uniform() * 6.2831853f;
     Vec3 dir = rot * Vec3(sz * std::cos(phi), sz * std::sin(phi), cz);
-    if (int(particles_.size()) >= std::max(1, maxParticles)) particles_.erase(particles_.begin());
     particles_.push_back({origin, dir * speed, 0.0f, lifetime});
   }
 }
@@ -177,10 +204,16 @@ void ParticleEffect::simulate(float dt) {
     if (duration > 0 && emitClock_ > duration) {
       emitting_ = false;
     } else {
-      emitCarry_ += emissionRate * dt;
-      int n = int(emitCarry_);
-      emitCarry_ -= float(n);
-      emit(n);
+      emitCarry_ += std::min(emissionRate, kMaxEmissionRate) * dt;
+      const int cap = particleCap();
+      if (emitCarry_ >= float(cap)) {
+        emit(cap);  // more in one frame would only replace itself
+        emitCarry_ = 0.0f;
+      } else {
+        int n = int(emitCarry_);
+        emitCarry_ -= float(n);
+        emit(n);
+      }
     }
   } else if (emitting_ && emissionRate <= 0) {
     emitting_ = false;  // a burst is all there is

@@ -22,7 +22,28 @@ void contextDestroyed();
 /// Compiles and links a GLSL ES 3.00 program from vertex and fragment bodies (the "#version
 /// 300 es" line and default precision are prepended). Returns 0 and logs the driver's message
 /// naming `name` on failure.
+///
+/// With a program cache folder set, the linked program is kept there as the driver's program
+/// binary (`<name>.glprog`) and the next build of the same sources loads it instead of
+/// compiling. A kept program is used only when it was made by the same driver (GL_VENDOR,
+/// GL_RENDERER and GL_VERSION) from the same sources and the driver accepts it; otherwise, or
+/// when the file is damaged, the program is compiled and the file written again (one log line).
 unsigned buildProgram(const char* name, const std::string& vertex, const std::string& fragment);
+
+/// The folder of kept programs (the data folder's "gl_programs"); empty: nothing is kept.
+/// The folder is made when the first program is written.
+void setProgramCacheDir(const std::string& dir);
+const std::string& programCacheDir();
+
+/// What buildProgram did since the last reset (tests and the start-up log).
+struct ProgramCacheStats {
+  int loaded = 0;    ///< programs taken from the cache
+  int compiled = 0;  ///< programs compiled from their sources
+  int written = 0;   ///< cache files written
+  int rejected = 0;  ///< cache files present but not used (damaged, stale, other driver)
+};
+ProgramCacheStats programCacheStats();
+void resetProgramCacheStats();
 
 /// Logs pending GL errors with `where`; returns true when there were none.
 bool checkErrors(const char* where);

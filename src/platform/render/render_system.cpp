@@ -17,6 +17,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl.h"
 #include "platform/render/light.h"
@@ -265,7 +266,7 @@ void RenderSystem::Impl::ensureGl() {
 
 void RenderSystem::Impl::gather(Engine& engine) {
   drawables.clear();
-  for (MeshRenderer* r : engine.scene().all<MeshRenderer>()) {
+  for (MeshRenderer* r : engine.scene().live<MeshRenderer>()) {
     if (!r->enabled() || !r->mesh || r->mesh->indices().empty()) continue;
     Drawable d;
     d.renderer = r;
@@ -470,6 +471,7 @@ void RenderSystem::Impl::drawShadowMap(Camera* cam, const Light* sun, const Scen
     shadowOn = glReady() ? false : shadowOn;
     return;
   }
+  PhaseTimer glTimer(FramePhase::GlSubmit);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, size, size);
   glDisable(GL_SCISSOR_TEST);
@@ -500,6 +502,7 @@ void RenderSystem::Impl::drawColorVerts(GLenum mode, const Texture* tex, bool ad
   if (colorVerts.empty()) return;
   ++stats.otherDrawCalls;
   if (!glReady()) return;
+  PhaseTimer glTimer(FramePhase::GlSubmit);
   glBindTexture(GL_TEXTURE_2D, (tex ? tex : Texture::white())->glName());
   if (additive)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -529,6 +532,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   bool gl = glReady();
 
   if (gl) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
@@ -551,6 +555,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   if (cam.clearMode == CameraClear::Sky) {
     ++stats.otherDrawCalls;
     if (gl) {
+      PhaseTimer glTimer(FramePhase::GlSubmit);
       glDisable(GL_DEPTH_TEST);
       glDepthMask(GL_FALSE);
       glDisable(GL_CULL_FACE);
@@ -578,6 +583,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   });
   buildBatches(false);
   if (gl) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -669,6 +675,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     colorVerts.push_back({l.b, {0, 0}, l.color});
   }
   if (gl && (!colorVerts.empty() || !effects.empty())) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
     glUseProgram(colorProg);
     glUniformMatrix4fv(colViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(colCamPos, eye.x, eye.y, eye.z);
@@ -685,6 +692,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
                    [](const Item& a, const Item& b) { return a.distance > b.distance; });
   buildBatches(false);
   if (gl && !batches.empty()) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
     glUseProgram(litProg);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -697,6 +705,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   if (!effects.empty()) {
     Vec3 right = cam.transform().right(), up = cam.transform().up();
     if (gl) {
+      PhaseTimer glTimer(FramePhase::GlSubmit);
       glUseProgram(colorProg);
       glEnable(GL_BLEND);
       glDepthMask(GL_FALSE);
@@ -730,6 +739,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     }
   }
   if (gl) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
@@ -742,6 +752,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
 
 RenderSystem::RenderSystem(RenderConfig config) : impl_(std::make_unique<Impl>()) {
   impl_->config = config;
+  gl::setProgramCacheDir(config.programCacheDir);
   impl_->width = std::max(1, config.window.width);
   impl_->height = std::max(1, config.window.height);
   if (!config.headless) {
@@ -807,16 +818,20 @@ void debugLine(const Vec3& a, const Vec3& b, const Color& color, float seconds) 
 
 void RenderSystem::render(Engine& engine) {
   Impl& m = *impl_;
+  PhaseTimer cpuTimer(FramePhase::RenderCpu);
   m.stats = {};
   m.presented = false;
   m.keptValid = false;
   m.now = engine.clocks().realTime;
-  if (m.window && gl::available()) m.ensureGl();
+  if (m.window && gl::available()) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
+    m.ensureGl();
+  }
 
   SceneLook look = LookSettings::current();
   std::vector<Light*> lights;
   const Light* sun = nullptr;
-  for (Light* l : engine.scene().all<Light>()) {
+  for (Light* l : engine.scene().live<Light>()) {
     if (!l->enabled() || l->intensity <= 0) continue;
     if (l->type == LightType::Directional) {
       if (!sun) sun = l;
@@ -825,13 +840,13 @@ void RenderSystem::render(Engine& engine) {
     }
   }
   std::vector<ParticleEffect*> effects;
-  for (ParticleEffect* e : engine.scene().all<ParticleEffect>())
+  for (ParticleEffect* e : engine.scene().live<ParticleEffect>())
     if (e->enabled() && !e->particles().empty()) effects.push_back(e);
   std::stable_sort(effects.begin(), effects.end(), [](const ParticleEffect* a, const ParticleEffect* b) {
     return std::tie(a->additive, a->texture) < std::tie(b->additive, b->texture);
   });
   std::vector<LineRenderer*> lineRenderers;
-  for (LineRenderer* l : engine.scene().all<LineRenderer>())
+  for (LineRenderer* l : engine.scene().live<LineRenderer>())
     if (l->enabled()) lineRenderers.push_back(l);
 
   m.gather(engine);
@@ -848,7 +863,10 @@ void RenderSystem::render(Engine& engine) {
   }
   m.drawShadowMap(shadowCam, sun, look);
   for (Camera* c : cams) m.drawCamera(*c, look, sun, lights, effects, lineRenderers);
-  if (m.glReady()) gl::checkErrors("render");
+  if (m.glReady()) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
+    gl::checkErrors("render");
+  }
 
   // Lines of this frame only (duration 0) have now been drawn once.
   std::erase_if(m.lines, [&](const Impl::DebugLine& l) { return l.until <= m.now; });
@@ -922,9 +940,15 @@ RgbImage RenderSystem::readFrame() {
 
 void RenderSystem::present(Engine&) {
   Impl& m = *impl_;
-  if (m.window && gl::available()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  m.draw2d.flush();
+  {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
+    if (m.window && gl::available()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.draw2d.flush();
+  }
   m.stats.draw2dCalls = m.draw2d.drawCalls();
+  countForProfile(FrameCount::DrawCalls, m.stats.drawCalls());
+  countForProfile(FrameCount::Instances, m.stats.instances);
+  countForProfile(FrameCount::Triangles, m.stats.triangles);
   if (!m.window) {
     m.captureRequests.clear();
     m.presented = true;

@@ -14,6 +14,7 @@
 /// see the same cameras and the same counts.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/render/capture.h"
@@ -29,6 +30,9 @@ struct RenderConfig {
   WindowConfig window;
   /// Sun shadow map size in texels (square), 256..8192. Default 2048.
   int shadowMapSize = 2048;
+  /// Folder where linked GL programs are kept between runs, so later starts skip compiling
+  /// them (the app uses the data folder's "gl_programs"). Empty: compiled at every start.
+  std::string programCacheDir;
 };
 
 /// Counts of the last render() and present().

@@ -106,8 +106,10 @@ void main() {
       float s = (uShadows != 0 && uReceive != 0 && ndl > 0.0) ? sunShadow(camDist) : 1.0;
       light += uSunColor * ndl * (1.0 - uShadowStrength * (1.0 - s));
     }
-    for (int i = 0; i < 4; ++i) {
-      if (i >= uSpotCount) break;
+    // The light loops run to the renderer's counts (at most 4) rather than to a constant: a
+    // constant bound gets unrolled, and the unrolled body makes the first draw's shader compile
+    // several times slower on software drivers, for the same result.
+    for (int i = 0; i < uSpotCount; ++i) {
       vec3 l = uSpotPos[i].xyz - vWorld;
       float d = length(l);
       l /= max(d, 0.0001);
@@ -115,8 +117,7 @@ void main() {
       float cone = smoothstep(uSpotDir[i].w, mix(uSpotDir[i].w, 1.0, 0.15), dot(-l, uSpotDir[i].xyz));
       light += uSpotColor[i] * max(dot(n, l), 0.0) * att * att * cone;
     }
-    for (int i = 0; i < 4; ++i) {
-      if (i >= uPointCount) break;
+    for (int i = 0; i < uPointCount; ++i) {
       vec3 l = uPointPos[i].xyz - vWorld;
       float d = length(l);
       l /= max(d, 0.0001);

@@ -143,7 +143,8 @@ void Texture::clearCache() { cache().clear(); }
 
 Texture* Texture::white() {
   static const uint8_t kWhite[4] = {255, 255, 255, 255};
-  static Texture t(1, 1, kWhite, TextureFilter::Nearest);
+  // The default sampling, as most textures have: the lit shader then needs no second variant.
+  static Texture t(1, 1, kWhite);
   return &t;
 }
 

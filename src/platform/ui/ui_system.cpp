@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/input/input.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/render_system.h"
@@ -401,6 +402,7 @@ void UISystem::readInput(Engine& engine) {
 // ============================================================================================
 
 void UISystem::frame(Engine& engine) {
+  PhaseTimer timer(FramePhase::Gui);
   // Last frame's lifted fingers are gone; the rest start this frame unchanged.
   std::erase_if(guiPointers_, [](const GuiPointer& g) { return !g.held; });
   for (GuiPointer& g : guiPointers_) g.wentDown = g.wentUp = false;

@@ -45,4 +45,16 @@ expect 0 "capture: wrote" -- --headless --frames 5 --data-dir "$out" --scene-fil
   --capture 3:frame3.png --screen 320x240
 if [ ! -s "$out/frame3.png" ]; then echo "FAIL: no frame3.png in $out"; fail=1; fi
 
+# --profile prints, at exit, a row of figures for every frame phase and every count.
+got=$("$bin" --headless --frames 3 --profile --data-dir "$out" --scene-file "$out/scene.json" --screen 320x240 2>&1)
+for row in input scripts physics animation navigation audio gui "render cpu" "gl submit" present other frame \
+  "draw calls" instances triangles; do
+  if ! grep -qE "^$row +[0-9.]+ +[0-9.]+$" <<<"$got"; then
+    echo "FAIL: quorvex --profile printed no row '$row':"
+    echo "$got" | tail -20
+    fail=1
+  fi
+done
+if ! grep -qF "frame profile: 3 frames" <<<"$got"; then echo "FAIL: --profile did not count 3 frames"; fail=1; fi
+
 exit $fail

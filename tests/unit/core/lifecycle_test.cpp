@@ -1,6 +1,7 @@
 // Hook order and activation rules, handles, messages, components added while running.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class Probe : public Component {
   void Ping(int n, std::string what) { journal.push_back(label + ".ping " + std::to_string(n) + " " + what); }
 };
 
+/// A probe of a derived type: it belongs to the probes' live set too.
+class LoudProbe : public Probe {
+  QV_COMPONENT(LoudProbe)
+};
+
 class NeedsProbe : public Component {
   QV_COMPONENT(NeedsProbe)
 };
@@ -50,6 +56,7 @@ class Spawner : public Component {
 
 void registerTypes() {
   TypeRegistry::instance().add<Probe>();
+  TypeRegistry::instance().add<LoudProbe>();
   TypeRegistry::instance().add<NeedsProbe>().require<Probe>();
   TypeRegistry::instance().add<Spawner>();
 }
@@ -213,4 +220,85 @@ TEST_F(LifecycleTest, AStallRunsAtMostEightStepsAndResumeRunsNoCatchUp) {
   journal.clear();
   engine.frame(0.01f);
   EXPECT_EQ(steps(), 0);
+}
+
+// The live set of a type stands in for the search a per-frame system used to make (enabled
+// components on active objects, in scene order): after every kind of change both agree.
+namespace {
+template <class T>
+std::vector<T*> searched(const Scene& s) {
+  std::vector<T*> out;
+  for (T* p : s.all<T>())
+    if (p->enabled()) out.push_back(p);
+  return out;
+}
+template <class T>
+std::vector<T*> liveSet(Scene& s) {
+  std::vector<T*> out;
+  for (T* p : s.live<T>()) out.push_back(p);
+  return out;
+}
+}  // namespace
+
+TEST_F(LifecycleTest, LiveSetsAgreeWithTheSceneSearchAfterEveryChange) {
+  Scene& s = engine.scene();
+  SceneObject* a = s.createObject("a");
+  a->add<Probe>();
+  (void)s.live<Probe>();  // built from what is there; what follows joins as it happens
+  SceneObject* b = s.createObject("b", &a->transform());
+  Probe* pb = b->add<Probe>();
+  SceneObject* c = s.createObject("c");
+  c->add<LoudProbe>();
+  SceneObject* late = s.createObject("late");
+  late->setActive(false);
+  late->add<Probe>();
+  SceneObject* copyOfC = nullptr;
+  bool loudSubscribed = false;
+
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"b's probe disabled", [&] { pb->setEnabled(false); }},
+      {"a deactivated, b below it", [&] { a->setActive(false); }},
+      {"b's probe enabled under an inactive parent", [&] { pb->setEnabled(true); }},
+      {"the derived type's set first asked for", [&] { loudSubscribed = true; }},
+      {"a newer object activated first", [&] { late->setActive(true); }},
+      {"a activated again: it and b go back before c", [&] { a->setActive(true); }},
+      {"a second probe on a, after its first", [&] { a->add<LoudProbe>(); }},
+      {"a copy of a",
+       [&] {
+         s.spawn(a, {1, 0, 0}, Quat(1, 0, 0, 0));
+       }},
+      {"c held as a template", [&] { s.holdAsTemplate(c); }},
+      {"a copy of the template",
+       [&] {
+         copyOfC = s.spawn(c, {2, 0, 0}, Quat(1, 0, 0, 0));
+       }},
+      {"b moved below the copy", [&] { b->transform().setParent(&copyOfC->transform()); }},
+      {"the copy deactivated with b below it", [&] { copyOfC->setActive(false); }},
+      {"b removed at the end of a frame",
+       [&] {
+         s.remove(b);
+         engine.frame();
+       }},
+      {"a's first probe removed at the end of a frame",
+       [&] {
+         s.remove(a->get<Probe>());
+         engine.frame();
+       }},
+      {"a removed now", [&] { s.removeNow(a); }},
+      {"the scene cleared for a load", [&] { s.clearForLoad(); }},
+  };
+  EXPECT_EQ(liveSet<Probe>(s), searched<Probe>(s));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    EXPECT_EQ(liveSet<Probe>(s), searched<Probe>(s));
+    if (loudSubscribed) {
+      EXPECT_EQ(liveSet<LoudProbe>(s), searched<LoudProbe>(s));
+    }
+  }
+  EXPECT_TRUE(s.live<Probe>().empty());
 }

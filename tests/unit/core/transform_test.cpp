@@ -1,5 +1,11 @@
-// Transform maths against hand-computed cases.
+// Transform maths against hand-computed cases, and kept world poses against fresh ones.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/engine.h"
 
@@ -135,4 +141,171 @@ TEST(RandomSource, RangesStayInsideTheirBounds) {
     ASSERT_LT(n, 3);
   }
   EXPECT_EQ(r.range(5, 5), 5);  // an empty range gives its start
+}
+
+// ---- Kept world poses -------------------------------------------------------------------------
+// World poses are kept between queries; every change of an object or an ancestor must be seen,
+// whatever was read before it. The reference composes the local poses afresh each time.
+namespace {
+Mat4 composedMatrix(const Transform& t) {
+  Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+               glm::scale(Mat4(1.0f), t.localScale());
+  return t.parent() ? composedMatrix(*t.parent()) * local : local;
+}
+Quat composedRotation(const Transform& t) {
+  return t.parent() ? glm::normalize(composedRotation(*t.parent()) * t.localRotation()) : t.localRotation();
+}
+Vec3 composedPosition(const Transform& t) {
+  return t.parent() ? Vec3(composedMatrix(*t.parent()) * Vec4(t.localPosition(), 1.0f)) : t.localPosition();
+}
+
+// root -> mid -> leaf, and other -> otherChild beside them.
+struct Chain {
+  Engine engine{{.headless = true}};
+  SceneObject* root = engine.scene().createObject("root");
+  SceneObject* mid = engine.scene().createObject("mid", &root->transform());
+  SceneObject* leaf = engine.scene().createObject("leaf", &mid->transform());
+  SceneObject* other = engine.scene().createObject("other");
+  SceneObject* otherChild = engine.scene().createObject("otherChild", &other->transform());
+  Chain() {
+    root->transform().setLocalPosition({1, 2, 3});
+    root->transform().setLocalEuler({10, 20, 30});
+    root->transform().setLocalScale({2, 2, 2});
+    mid->transform().setLocalPosition({0, 1, 0.5f});
+    mid->transform().setLocalEuler({0, 45, 0});
+    leaf->transform().setLocalPosition({0.25f, 0, 1});
+    leaf->transform().setLocalScale({1, 3, 1});
+    other->transform().setLocalPosition({-4, 0, 7});
+    other->transform().setLocalEuler({0, -60, 5});
+    otherChild->transform().setLocalPosition({0, 0, 2});
+  }
+  std::vector<SceneObject*> all() const { return {root, mid, leaf, other, otherChild}; }
+};
+
+enum class ReadFirst { Nothing, Positions, Rotations, Matrices, Everything };
+
+struct ChangeCase {
+  const char* name;
+  void (*change)(Chain&);
+};
+
+const ChangeCase kChanges[] = {
+    {"RootLocalPosition",
+     [](Chain& c) {
+       c.root->transform().setLocalPosition({5, 0, -1});
+     }},
+    {"RootLocalRotation",
+     [](Chain& c) {
+       c.root->transform().setLocalRotation(quatFromEuler({0, 90, 0}));
+     }},
+    {"RootLocalScale",
+     [](Chain& c) {
+       c.root->transform().setLocalScale({1, 0.5f, 4});
+     }},
+    {"RootLocalEuler",
+     [](Chain& c) {
+       c.root->transform().setLocalEuler({-30, 0, 12});
+     }},
+    {"RootMovedTwice",
+     [](Chain& c) {
+       c.root->transform().setLocalPosition({5, 0, -1});
+       c.root->transform().setLocalPosition({6, 1, -2});
+     }},
+    {"MidWorldPosition",
+     [](Chain& c) {
+       c.mid->transform().setPosition({0, 10, 0});
+     }},
+    {"MidWorldRotation",
+     [](Chain& c) {
+       c.mid->transform().setRotation(quatFromEuler({15, 0, 0}));
+     }},
+    {"MidPoseAsPhysicsWritesIt",
+     [](Chain& c) {
+       c.mid->transform().setPose({3, 3, 3}, quatFromEuler({0, 0, 80}));
+     }},
+    {"MidTranslateOwnAxes",
+     [](Chain& c) {
+       c.mid->transform().translate({0, 0, 2});
+     }},
+    {"MidTranslateWorldAxes",
+     [](Chain& c) {
+       c.mid->transform().translate({1, 0, 0}, true);
+     }},
+    {"MidRotateEuler",
+     [](Chain& c) {
+       c.mid->transform().rotate(Vec3{0, 30, 0});
+     }},
+    {"MidRotateAboutAxis",
+     [](Chain& c) {
+       c.mid->transform().rotate({1, 0, 0}, 25.0f);
+     }},
+    {"MidRotateWorld",
+     [](Chain& c) {
+       c.mid->transform().rotate(Vec3{0, 30, 0}, true);
+     }},
+    {"MidLookAt",
+     [](Chain& c) {
+       c.mid->transform().lookAt({10, 0, 10});
+     }},
+    {"MidToOtherKeepingWorldPose", [](Chain& c) { c.mid->transform().setParent(&c.other->transform()); }},
+    {"MidToOtherKeepingLocalPose",
+     [](Chain& c) { c.mid->transform().setParent(&c.other->transform(), false); }},
+    {"MidToTopLevelKeepingLocalPose", [](Chain& c) { c.mid->transform().setParent(nullptr, false); }},
+    {"OtherUnderLeaf", [](Chain& c) { c.other->transform().setParent(&c.leaf->transform(), false); }},
+    {"LeafLocalPosition",
+     [](Chain& c) {
+       c.leaf->transform().setLocalPosition({0, -1, 0});
+     }},
+};
+
+class KeptWorldPose : public ::testing::TestWithParam<std::tuple<ChangeCase, ReadFirst>> {};
+
+TEST_P(KeptWorldPose, MatchesAFreshCompositionAfterTheChange) {
+  auto [change, read] = GetParam();
+  Chain c;
+  for (SceneObject* o : c.all()) {
+    const Transform& t = o->transform();
+    if (read == ReadFirst::Positions || read == ReadFirst::Everything) (void)t.position();
+    if (read == ReadFirst::Rotations || read == ReadFirst::Everything) (void)t.rotation();
+    if (read == ReadFirst::Matrices || read == ReadFirst::Everything) (void)t.localToWorld();
+  }
+  change.change(c);
+  for (SceneObject* o : c.all()) {
+    const Transform& t = o->transform();
+    SCOPED_TRACE(o->name());
+    // Exactly equal: the kept pose is the same arithmetic, done once.
+    EXPECT_EQ(t.localToWorld(), composedMatrix(t));
+    EXPECT_EQ(t.position(), composedPosition(t));
+    EXPECT_EQ(t.rotation(), composedRotation(t));
+    EXPECT_EQ(t.forward(), composedRotation(t) * kForward);
+  }
+}
+
+std::string keptPoseName(const ::testing::TestParamInfo<std::tuple<ChangeCase, ReadFirst>>& info) {
+  static const char* reads[] = {"ReadNothing", "ReadPositions", "ReadRotations", "ReadMatrices",
+                                "ReadEverything"};
+  return std::string(std::get<0>(info.param).name) + "_" + reads[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, KeptWorldPose,
+                         ::testing::Combine(::testing::ValuesIn(kChanges),
+                                            ::testing::Values(ReadFirst::Nothing, ReadFirst::Positions,
+                                                              ReadFirst::Rotations, ReadFirst::Matrices,
+                                                              ReadFirst::Everything)),
+                         keptPoseName);
+}  // namespace
+
+TEST(KeptWorldPoseCopies, ACopyUnderAnotherParentIsWhereItWasPut) {
+  Chain c;
+  for (SceneObject* o : c.all()) (void)o->transform().localToWorld();
+  // A copy placed under another parent: its whole tree is at the new place.
+  SceneObject* copy =
+      c.engine.scene().spawn(c.mid, {7, 0, 7}, quatFromEuler({0, 10, 0}), &c.other->transform());
+  ASSERT_NE(copy, nullptr);
+  Transform* copyLeaf = copy->transform().find("leaf");
+  ASSERT_NE(copyLeaf, nullptr);
+  EXPECT_EQ(copyLeaf->localToWorld(), composedMatrix(*copyLeaf));
+  expectNear(copy->transform().position(), {7, 0, 7});
+  // The original stayed where it was.
+  EXPECT_EQ(c.leaf->transform().localToWorld(), composedMatrix(c.leaf->transform()));
 }
