@@ -4,6 +4,7 @@
 
 #include "game/ballistics/action_presets.h"
 #include "game/ballistics/hit_receivers.h"
+#include "game/shared_state.h"
 #include "platform/core/engine.h"
 #include "platform/core/reflect.h"
 #include "platform/physics/physics.h"
@@ -128,11 +129,13 @@ void AS_ActionCamera::CameraActive() {
     if (listener) listener->setEnabled(false);
   }
   cameraTemp = true;
+  shared().AS_ActionCamera.holdingView = this;
 }
 
 void AS_ActionCamera::CameraRestore() {
   if (!cameraTemp) return;
   cameraTemp = false;
+  if (shared().AS_ActionCamera.holdingView.get() == this) shared().AS_ActionCamera.holdingView.reset();
   std::vector<Camera*> found = Camera::allCameras();
   cams.assign(found.begin(), found.end());
   // Matched by identity, not by position in a list: a camera made or removed during the action
@@ -231,11 +234,28 @@ void AS_ActionCamera::cameraUpdate() {
     float k = std::min(1.0f, Engine::get().clocks().timeScale * 15.0f);
     c->fieldOfView = c->fieldOfView + (FOVTarget - c->fieldOfView) * k;
   }
+  // A newly set object to look at is looked at where it is, not where the last one was: a new
+  // bullet's first step would otherwise turn the camera toward the previous shot's last point.
+  if (ObjectLookAt && ObjectLookAt.get() != lookingAt_.get())
+    lookAtPosition = ObjectLookAt->transform().position();
+  lookingAt_ = ObjectLookAt;
   Vec3 target = lookAtPosition + LookAtOffset;
-  if (distance(target, t.position()) > 1e-6f) t.lookAt(target, kUp);
+  if (distance(target, t.position()) > 1e-3f)
+    t.lookAt(target, kUp);
+  else if (Follow && ObjectLookAt)
+    t.lookAt(t.position() + ObjectLookAt->transform().forward(), kUp);  // placed on the bullet: look its way
   if (ObjectLookAt) lookAtPosition = ObjectLookAt->transform().position();
-  if (Follow) cameraPosition = lookAtPosition - t.forward() * lengthCast + CameraOffset;
+  // The follow position sits behind the followed object along its own heading (the bullet
+  // turns along its flight), never along the camera's view: the view leans toward the world
+  // offset, and placing along it would turn the camera further every step until it watched
+  // the bullet sideways. The distance is the one in force now, so the first placement of an
+  // action is already lengthCast behind rather than on the bullet.
   lengthCast = Length * LengthMult;
+  if (Follow) {
+    Vec3 heading = ObjectLookAt ? normalizeOrZero(ObjectLookAt->transform().forward()) : Vec3(0.0f);
+    if (heading == Vec3(0.0f)) heading = t.forward();
+    cameraPosition = lookAtPosition - heading * lengthCast + CameraOffset;
+  }
 }
 
 void AS_ActionCamera::cameraCollision() {

@@ -140,6 +140,7 @@ class AS_ActionCamera : public Component {
     Ref<AudioListener> listener;
   };
   std::vector<Taken> taken_;
+  Ref<SceneObject> lookingAt_;  ///< ObjectLookAt at the last placement
 };
 
 }  // namespace qv::game

@@ -353,6 +353,7 @@ void Gun::onPhysicsStep() {
 void Gun::onGuiPass() {
   Camera* cam = NormalCamera.get();
   if (!Active || !cam || !cam->enabledAndActive()) return;
+  if (shared().AS_ActionCamera.holdingView) return;  // the bullet camera's view stays clear
   const float W = float(gui::screenWidth()), H = float(gui::screenHeight());
   if (Zooming) {
     if (CrosshairZoom) gui::drawTexture(Rect(W / 2 - H / 2, 0, H, H), CrosshairZoom.get());

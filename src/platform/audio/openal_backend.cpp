@@ -11,8 +11,14 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#define QV_QUIET_ALSA 1
+#endif
 
 #include "platform/audio/audio_backend.h"
 #include "platform/audio/virtual_backend.h"
@@ -396,7 +402,55 @@ class OpenALBackend final : public AudioBackend {
 // [SECTION] Choice
 // ============================================================================================
 
+namespace {
+
+#ifdef QV_QUIET_ALSA
+// The ALSA library's error hook, looked up at run time: the audio module does not build on ALSA,
+// it only quietens the copy OpenAL Soft already has loaded.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt,
+                                  ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// On a machine with no sound card OpenAL Soft writes its own error lines for the device it could
+// not open, and the ALSA library under it writes a dozen more, before our one line says what
+// happened and what plays instead. Both stay quiet while the device opens, unless the user set
+// ALSOFT_LOGLEVEL: then OpenAL Soft and ALSA speak as they always do. OpenAL Soft reads the
+// variable once, at its first call, so it is set before any alc call and removed again after.
+class QuietLibraryLogs {
+ public:
+  QuietLibraryLogs() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+    setEnv_ = setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+#ifdef QV_QUIET_ALSA
+    alsa_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa_) setHandler_ = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&ignoreAlsaError);
+#endif
+  }
+  ~QuietLibraryLogs() {
+#ifdef QV_QUIET_ALSA
+    if (setHandler_) setHandler_(nullptr);  // back to ALSA's own printer for later errors
+    if (alsa_) dlclose(alsa_);
+#endif
+    if (setEnv_) unsetenv("ALSOFT_LOGLEVEL");
+  }
+  QuietLibraryLogs(const QuietLibraryLogs&) = delete;
+  QuietLibraryLogs& operator=(const QuietLibraryLogs&) = delete;
+
+ private:
+  bool setEnv_ = false;
+#ifdef QV_QUIET_ALSA
+  void* alsa_ = nullptr;
+  AlsaSetErrorHandler setHandler_ = nullptr;
+#endif
+};
+
+}  // namespace
+
 std::unique_ptr<AudioBackend> makeAudioBackend(AudioBackendKind kind, std::string* error) {
+  QuietLibraryLogs quiet;
   switch (kind) {
     case AudioBackendKind::OpenAL:
       return OpenALBackend::open(false, error);

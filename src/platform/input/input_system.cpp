@@ -352,6 +352,13 @@ void InputSystem::pumpSdl(Engine& engine) {
   auto rawFinger = [](const SDL_TouchFingerEvent& f) {
     return int64_t(f.fingerId) ^ (int64_t(f.touchId) << 20);
   };
+  // Resized, turned or switched to or from fullscreen: fingers and the touch controls' layout
+  // follow the new back buffer from now on.
+  auto followDrawable = [this](SDL_Window* w) {
+    int dw = 0, dh = 0;
+    if (w) SDL_GL_GetDrawableSize(w, &dw, &dh);
+    if (dw > 0 && dh > 0 && (dw != screenW_ || dh != screenH_)) setScreenSize(dw, dh);
+  };
 
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
@@ -369,12 +376,8 @@ void InputSystem::pumpSdl(Engine& engine) {
         break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          // Resized or turned: fingers map onto the new back buffer from now on.
-          int dw = 0, dh = 0;
-          if (SDL_Window* w = SDL_GetWindowFromID(ev.window.windowID)) SDL_GL_GetDrawableSize(w, &dw, &dh);
-          if (dw > 0 && dh > 0) setScreenSize(dw, dh);
-        }
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          followDrawable(SDL_GetWindowFromID(ev.window.windowID));
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
@@ -458,6 +461,9 @@ void InputSystem::pumpSdl(Engine& engine) {
         break;
     }
   }
+  // Not every platform reports a fullscreen switch as a size change (or reports it before the
+  // window has its new size): the game's window is checked every frame as well.
+  followDrawable(SDL_GL_GetCurrentWindow());
 }
 
 // ============================================================================================

@@ -97,7 +97,6 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* er
   int db = 1;
   SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &db);
   w->doubleBuffered_ = db != 0;
-  w->fullscreen_ = config.fullscreen;
   w->setVsync(config.vsync);
   logInfo("GL: ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
           reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ", ", w->width(), "x", w->height());
@@ -130,12 +129,18 @@ void Window::setSize(int width, int height) {
   SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
 }
 
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 bool Window::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     logWarning("fullscreen ", on ? "on" : "off", " refused: ", SDL_GetError());
     return false;
   }
-  fullscreen_ = on;
+  // Hand the window system's answer (the new size) to SDL's queue now, so the next frame's
+  // event pump sees the size change instead of the frame after.
+  SDL_PumpEvents();
   return true;
 }
 

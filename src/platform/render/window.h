@@ -39,10 +39,12 @@ class Window {
   int height() const;
   /// Resizes the window (windowed mode), in pixels.
   void setSize(int width, int height);
-  bool fullscreen() const { return fullscreen_; }
-  /// Desktop fullscreen on or off. Returns false (and logs) when SDL refuses.
+  /// True while the window is fullscreen, whoever switched it (the game or the window manager).
+  bool fullscreen() const;
+  /// Desktop fullscreen on or off. Returns false (and logs) when SDL refuses. The drawable's new
+  /// size reaches the renderer, the UI and the input module by the next frame (they read it).
   bool setFullscreen(bool on);
-  void toggleFullscreen() { setFullscreen(!fullscreen_); }
+  void toggleFullscreen() { setFullscreen(!fullscreen()); }
   void setVsync(bool on);
   /// Shows the back buffer.
   void swap();
@@ -56,7 +58,6 @@ class Window {
   Window() = default;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
-  bool fullscreen_ = false;
   bool doubleBuffered_ = true;
 };
 

@@ -1,5 +1,7 @@
 // The bullet-time camera: time scale and physics step driving, timers in real time, placement,
 // wall pull-in, take-over and give-back, preset choice.
+#include <cmath>
+
 #include "ballistics_fixture.h"
 
 using namespace qv;
@@ -78,13 +80,16 @@ INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraDamping,
                          ::testing::Values(DampingCase{10, 1}, DampingCase{0.5f, 0.5f}),
                          [](const auto& info) { return info.param.damping >= 1 ? "ClampedToOne" : "Half"; });
 
-// Follow settings (Length 15, LengthMult 0.2) behind a look-at point at the origin-ish, camera
-// looking along +z: 3 units behind, unless something 2 units behind pulls it in.
+// Follow settings (Length 15, LengthMult 0.2): the camera sits lengthCast behind the followed
+// object along the object's own heading, shifted by the world offset, whatever way the camera
+// looked before; something 2 units behind pulls it in, except layer 11 and hit receivers.
 struct FollowCase {
   const char* name;
-  int wallLayer;  // -1: no wall
+  Vec3 heading;   // the followed object's forward axis
+  Vec3 offset;    // CameraOffset
+  int wallLayer;  // -1: no wall (a wall stands 2 units behind the object along +z headings)
   bool wallIsReceiver;
-  float distanceBehind;
+  float distanceBehind;  // along the heading, before the offset
 };
 void PrintTo(const FollowCase& c, std::ostream* os) {
   *os << c.name;
@@ -92,39 +97,90 @@ void PrintTo(const FollowCase& c, std::ostream* os) {
 
 class ActionCameraFollow : public ActionCameraTest, public ::testing::WithParamInterface<FollowCase> {};
 
-TEST_P(ActionCameraFollow, SitsLengthCastBehindTheLookAtPointAndWallsPullItIn) {
+TEST_P(ActionCameraFollow, SitsLengthCastBehindAlongTheHeadingAndWallsPullItIn) {
   const FollowCase& c = GetParam();
-  SceneObject* ball = object("Ball", Vec3(0, 10, 50));
+  const Vec3 at(0, 10, 50);
+  SceneObject* ball = object("Ball", at);
+  ball->transform().setRotation(lookRotation(c.heading));
   if (c.wallLayer >= 0) {
-    SceneObject* w = wall("Wall", Vec3(0, 10, 48), Vec3(4, 4, 0.01f));
+    SceneObject* w = wall("Wall", at - c.heading * 2.0f, Vec3(4, 4, 0.01f));
     w->setLayer(c.wallLayer);
     if (c.wallIsReceiver) w->add<Hit_Normal>();
   }
-  follow(ball, Vec3(0, 10, 40));
+  follow(ball, Vec3(0, 10, 40));  // looking along +z, lengthCast still 0
+  cam_->CameraOffset = c.offset;
   cam_->ActionBullet(10);
-  frames(6);
-  float behind = ball->transform().position().z - cam_->transform().position().z;
-  EXPECT_NEAR(behind, c.distanceBehind, 0.02f);
-  EXPECT_NEAR(cam_->transform().position().y, 10.0f, 1e-3f);
+  frames(1);
+  if (c.wallLayer < 0) {
+    // The first placement is already lengthCast behind, not on the object.
+    EXPECT_NEAR(distance(cam_->cameraPosition, at - c.heading * 3.0f + c.offset), 0.0f, 1e-3f);
+  }
+  // Long enough for a view that drifts with the offset to have turned away.
+  frames(60);
+  const Vec3 expected = at - c.heading * c.distanceBehind + c.offset;
+  EXPECT_NEAR(distance(cam_->transform().position(), expected), 0.0f, 0.02f);
+  const float lean = glm::degrees(std::atan(glm::length(c.offset) / 3.0f));
+  EXPECT_LE(angleBetween(cam_->transform().forward(), c.heading), lean + 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraFollow,
-                         ::testing::Values(FollowCase{"Open", -1, false, 3},
-                                           FollowCase{"WallAtTwo", 0, false, 1.995f},
-                                           FollowCase{"Layer11", 11, false, 3},
-                                           FollowCase{"Receiver", 0, true, 3}),
+INSTANTIATE_TEST_SUITE_P(
+    ActionCamera, ActionCameraFollow,
+    ::testing::Values(FollowCase{"Open", kForward, Vec3(0.0f), -1, false, 3},
+                      FollowCase{"HeadingAcrossTheView", kRight, Vec3(0.0f), -1, false, 3},
+                      FollowCase{"WorldOffsetAcrossTheHeading", kForward, Vec3(0.4f, 0, 0), -1, false, 3},
+                      FollowCase{"WorldOffsetAlongTheHeading", kRight, Vec3(0.4f, 0, 0), -1, false, 3},
+                      FollowCase{"WallAtTwo", kForward, Vec3(0.0f), 0, false, 1.995f},
+                      FollowCase{"Layer11", kForward, Vec3(0.0f), 11, false, 3},
+                      FollowCase{"Receiver", kForward, Vec3(0.0f), 0, true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A real shot under the follow preset: from the take-over to the strike the camera rides behind
+// the bullet, its view within 10 degrees of the bullet's heading, the bullet ahead of it.
+struct FlightCase {
+  const char* name;
+  Vec3 direction;
+};
+void PrintTo(const FlightCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ActionCameraFlight : public ActionCameraTest, public ::testing::WithParamInterface<FlightCase> {
+ protected:
+  void SetUp() override {
+    scene().setIdentity(3, "test", "");
+    cam_ = actionCamera<AP_BulletFollowPreset>();
+    frames(1);
+  }
+};
+
+TEST_P(ActionCameraFlight, TheBulletCameraRidesBehindTheBullet) {
+  const Vec3 dir = GetParam().direction;
+  DamageManager* dm = target("Walker", dir * 120.0f);
+  AS_Bullet* b = fire(bulletTemplate(), Vec3(0.0f), dir);
+  int watched = 0;
+  float worst = 0;
+  for (int i = 0; i < 2000 && !b->destroyed; ++i) {
+    frames(1);
+    if (b->destroyed || !own()->enabled()) continue;
+    const Transform& view = cam_->transform();
+    const Vec3 heading = b->transform().forward();
+    const float angle = angleBetween(view.forward(), heading);
+    worst = std::max(worst, angle);
+    EXPECT_LT(angle, 10.0f) << "frame " << i << ": the view turned away from the bullet's heading";
+    EXPECT_GT(glm::dot(b->transform().position() - view.position(), heading), 0.0f)
+        << "frame " << i << ": the bullet is ahead of the camera";
+    ++watched;
+  }
+  EXPECT_GT(watched, 20) << "the bullet camera held the view through the flight";
+  EXPECT_TRUE(b->destroyed);
+  EXPECT_LT(dm->hp, 100);
+  RecordProperty("worst_angle_degrees", std::to_string(worst));
+}
+
+INSTANTIATE_TEST_SUITE_P(ActionCamera, ActionCameraFlight,
+                         ::testing::Values(FlightCase{"AlongX", kRight},
+                                           FlightCase{"AlongMinusZ", -kForward}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ActionCameraTest, CameraOffsetShiftsTheFollowPositionInWorldAxes) {
-  SceneObject* ball = object("Ball", Vec3(0, 10, 50));
-  follow(ball, Vec3(0, 10, 40));
-  cam_->CameraOffset = Vec3(0.4f, 0, 0);
-  frames(4);
-  // 3 units behind along the view (which leans a little with the offset), plus 0.4 along x.
-  Vec3 expected = ball->transform().position() - cam_->transform().forward() * 3.0f + Vec3(0.4f, 0, 0);
-  EXPECT_NEAR(distance(cam_->transform().position(), expected), 0.0f, 0.05f);
-  EXPECT_GT(cam_->transform().position().x, 0.3f);
-}
 
 TEST_F(ActionCameraTest, TheGroundLiftsTheCameraToOneUnitAboveIt) {
   wall("Ground", Vec3(0, 0, 0), Vec3(100, 0.2f, 100));
@@ -140,7 +196,9 @@ TEST_F(ActionCameraTest, TheGroundLiftsTheCameraToOneUnitAboveIt) {
 TEST_F(ActionCameraTest, TakeOverSwitchesEveryOtherCameraAndListenerOffAndGiveBackRestoresThem) {
   Camera* playerCam = player->get<Camera>();
   auto* ears = player->get<AudioListener>();
+  EXPECT_FALSE(shared().AS_ActionCamera.holdingView);
   cam_->ActionBullet(10);
+  EXPECT_EQ(shared().AS_ActionCamera.holdingView.get(), cam_) << "the scope overlay and slider stand aside";
   EXPECT_FALSE(playerCam->enabled());
   EXPECT_FALSE(ears->enabled());
   EXPECT_TRUE(own()->enabled());
@@ -151,6 +209,7 @@ TEST_F(ActionCameraTest, TakeOverSwitchesEveryOtherCameraAndListenerOffAndGiveBa
   frames(1);
   EXPECT_FALSE(playerCam->enabled());
   cam_->ClearTarget();
+  EXPECT_FALSE(shared().AS_ActionCamera.holdingView);
   EXPECT_TRUE(playerCam->enabled());
   EXPECT_TRUE(ears->enabled());
   EXPECT_FALSE(own()->enabled());
