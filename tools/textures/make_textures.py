@@ -11,6 +11,9 @@ Writes into assets/textures/:
                       what lies beside the rifle's square overlay
   touch_fire.png, touch_zoom.png, slider_track.png, slider_handle.png   touch artwork
   range_ground.png, range_target.png, range_crate.png                   test range surfaces
+  panel_button.png, panel_card.png, hud_plate.png, hud_pause.png        mission HUD and panels:
+                      white rounded shapes that the HUD tints, each made at the aspect it is
+                      drawn at so the corners stay round
 Pure Python (zlib + struct); no packages needed. Every image is RGBA with straight alpha.
 """
 import math
@@ -152,6 +155,35 @@ def slider_handle(x, y, w=96, h=48):
     return (0, 0, 0, 0)
 
 
+def rounded(w, h, radius, border, fill_alpha=255, border_alpha=255, shade=0.0):
+    # A rounded rectangle: a light fill that darkens by `shade` towards the bottom and an
+    # opaque rim `border` pixels wide, with a one-pixel soft edge.
+    def px(x, y):
+        qx = abs(x + 0.5 - w / 2) - (w / 2 - radius)
+        qy = abs(y + 0.5 - h / 2) - (h / 2 - radius)
+        d = math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - radius
+        if d > 1:
+            return (0, 0, 0, 0)
+        edge = 1 - smooth(-1, 1, d)
+        rim = smooth(-border - 1, -border + 1, d)
+        v = 255 * (1 - shade * y / h)
+        a = fill_alpha * (1 - rim) + border_alpha * rim
+        return (v, v, v, a * edge)
+    return px
+
+
+def pause_icon(x, y, n=128):
+    c = (n - 1) / 2
+    r = math.hypot(x - c, y - c) / c
+    if r > 1.0:
+        return (0, 0, 0, 0)
+    ring = smooth(0.86, 0.9, r) * (1 - smooth(0.96, 1.0, r))
+    bar = 0.24 < y / n < 0.76 and (0.33 < x / n < 0.45 or 0.55 < x / n < 0.67)
+    if bar:
+        return (255, 255, 255, 240)
+    return (255, 255, 255, 230 * ring + 60 * (1 - smooth(0.86, 0.9, r)))
+
+
 def ground(x, y, n=256):
     # Two tones of dry grass in big squares, with a little noise: motion and range read at once.
     check = ((x // 64) + (y // 64)) % 2
@@ -193,6 +225,16 @@ def main():
     write_png("range_ground.png", 256, 256, ground)
     write_png("range_target.png", 256, 256, target)
     write_png("range_crate.png", 128, 128, crate)
+    write_ui_textures()
+
+
+def write_ui_textures():
+    # Half the canvas size they are drawn at: buttons 320 x 150, cards 1120 x 740, plates
+    # 300 x 112 units.
+    write_png("panel_button.png", 320, 150, rounded(320, 150, 28, 4, 235, 255, 0.18))
+    write_png("panel_card.png", 560, 370, rounded(560, 370, 22, 2, 255, 255, 0.0))
+    write_png("hud_plate.png", 300, 112, rounded(300, 112, 22, 2, 150, 220, 0.0))
+    write_png("hud_pause.png", 128, 128, pause_icon)
     print("textures written under", OUT)
 
 

@@ -1,5 +1,5 @@
 #pragma once
 namespace qv::game {
-/// Registers the mission-flow components built so far (the outcome component).
+/// Registers the mission-flow components (state and HUD, outcome and panels, reward count-up).
 void registerMissionTypes();
 }  // namespace qv::game

@@ -5,6 +5,14 @@
 
 namespace qv::game {
 
+Gun* rifleInHand(const SceneObject* configured, const GunHanddle* holder) {
+  Gun* named = configured ? configured->get<Gun>() : nullptr;
+  if (named && named->Active && named->enabledAndActive()) return named;
+  if (holder)
+    if (Gun* current = holder->CurrentGun.get()) return current;
+  return named;
+}
+
 void GunHanddle::describe(Describer& d) {
   Component::describe(d);
   d.field("FPScamera", FPScamera, kRequired);

@@ -32,4 +32,10 @@ class GunHanddle : public Component {
   void SwitchNext() { SwitchGun(); }
 };
 
+/// The rifle the player has in hand: the Gun on `configured` when it is the active rifle;
+/// otherwise the holder's current one (the rifle chosen in the shop); otherwise the Gun on
+/// `configured` (nullptr when neither exists). Components that name one rifle in the scene but
+/// must act on the one in use (the touch mapping, the HUD, the outcome panels) share this rule.
+Gun* rifleInHand(const SceneObject* configured, const GunHanddle* holder);
+
 }  // namespace qv::game

@@ -1,5 +1,7 @@
 #include "game/weapon/input_mapping.h"
 
+#include "game/shared_state.h"
+
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
@@ -158,11 +160,7 @@ void FPSInputControllerMobile::onStart() {
 }
 
 Gun* FPSInputControllerMobile::addressedGun() const {
-  Gun* configured = RT_GunScript ? RT_GunScript->get<Gun>() : nullptr;
-  if (configured && configured->Active && configured->enabledAndActive()) return configured;
-  if (GunHanddle* h = gunHanddle.get())
-    if (Gun* current = h->CurrentGun.get()) return current;
-  return configured;
+  return rifleInHand(RT_GunScript.get(), gunHanddle.get());
 }
 
 void FPSInputControllerMobile::onFrame() {
@@ -173,11 +171,12 @@ void FPSInputControllerMobile::onFrame() {
                "': no GunHanddle on its object; the fire and zoom buttons do nothing");
     warned_ = true;
   }
-  // 1. The zoom slider shows exactly while the scope is up.
+  // 1. The zoom slider shows exactly while the scope is up, and not over the bullet camera's view.
   if (g) {
+    const bool shown = g->Zooming && !shared().AS_ActionCamera.holdingView;
     if (Scrollbar* z = zoom.get())
-      if (auto* img = z->object()->get<Image>()) img->setEnabled(g->Zooming);
-    if (SceneObject* h = ScrollHandle.get()) h->setActive(g->Zooming);
+      if (auto* img = z->object()->get<Image>()) img->setEnabled(shown);
+    if (SceneObject* h = ScrollHandle.get()) h->setActive(shown);
   }
   // 2. Z raises the scope.
   if (g && in && in->keyPressed(Key::Z)) g->Zooming = true;

@@ -23,6 +23,7 @@
 #include "platform/input/touch_controls.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
+#include "platform/store/prefs.h"
 
 using namespace qv;
 using namespace qv::game;
@@ -151,7 +152,7 @@ TEST_F(OneShot, AimFireSlowMotionKillScoreAndBack) {
   SceneObject* body = scene.find("DeadBody");
   ASSERT_NE(body, nullptr) << "a dead body replaced the target";
   EXPECT_EQ(shared().General.score, 10);
-  EXPECT_TRUE(shared().GuiScript.completed);
+  EXPECT_EQ(Prefs::readInt("Level2"), 1) << "the kill completed mission 1 and unlocked mission 2";
 
   // The view and the time scale come back.
   EXPECT_TRUE(view->enabled());
