@@ -1,5 +1,6 @@
 #include "game/register.h"
 
+#include "game/actors/register.h"
 #include "game/ballistics/register.h"
 #include "game/mission/register.h"
 #include "game/targets/register.h"
@@ -12,6 +13,8 @@ void registerGameTypes() {
   registerBallisticsTypes();
   registerTargetTypes();
   registerMissionTypes();
+  registerActorTypes();
+  registerFrontendTypes();
 }
 
 }  // namespace qv::game

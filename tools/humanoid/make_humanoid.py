@@ -4,7 +4,7 @@ template with its hit receivers and damage manager, and three posed dead bodies.
 
     python3 tools/humanoid/make_humanoid.py      (from the repository root)
 
-Writes assets/models/humanoid/*.mesh.json, assets/anim/humanoid_{walk,idle,fall_*}.json and
+Writes assets/models/humanoid/*.mesh.json, assets/anim/humanoid_{walk,run,idle,fire_gun,fall_*}.json and
 assets/templates/{target_humanoid,dead_body_0,dead_body_1,dead_body_2}.json. Units are metres;
 the model stands on its origin facing +z, about 1.8 tall.
 """
@@ -90,7 +90,12 @@ MESHES = {
 
 # ---- Skeleton --------------------------------------------------------------------------------
 # (name, local position, mesh, children). Paths below the root name the animated bones.
-SKELETON = ("Hips", [0, 0.95, 0], "pelvis", [
+# Standing, the soles (0.5 below the knee) touch the ground: hip joints 0.03 below the Hips bone,
+# thigh 0.45, shin and foot 0.5.
+HIP_Y = 0.98
+THIGH = 0.45
+SHIN = 0.5
+SKELETON = ("Hips", [0, HIP_Y, 0], "pelvis", [
     ("Spine", [0, 0.1, 0], "torso", [
         ("Head", [0, 0.6, 0], "head", []),
         ("UpperArm.L", [-0.25, 0.52, 0], "upper_arm", [("LowerArm.L", [0, -0.3, 0], "lower_arm", [])]),
@@ -147,24 +152,91 @@ def swing(bone, amplitude, phase, length=1.0, bias=0.0, steps=8, axis=0):
 
 # A positive turn about x tilts a limb's far end backward, so a leg swings forward with a
 # negative angle; knees bend with positive angles only.
-walk = [
-    swing("UpperLeg.L", 28, 0), swing("UpperLeg.R", 28, math.pi),
-    swing("LowerLeg.L", 18, math.pi / 2, bias=20), swing("LowerLeg.R", 18, -math.pi / 2, bias=20),
-    swing("UpperArm.L", 22, math.pi), swing("UpperArm.R", 22, 0),
-    swing("LowerArm.L", 6, math.pi, bias=-18), swing("LowerArm.R", 6, 0, bias=-18),
-    swing("Spine", 3, 0, axis=1),
-    {"path": "Hips", "interpolation": "hermite",
-     "position": [[round(t, 3), 0, round(0.95 + 0.025 * math.cos(4 * math.pi * t), 4), 0]
-                  for t in [i / 8 for i in range(9)]]},
-]
+#
+# The legs of the walk and run are solved from where the feet should be: in stance a sole stays
+# on the ground and moves backward at a constant pace (so a body carried at STRIDE / length per
+# second keeps its planted foot still), in swing it lifts and comes forward. STRIDE is the
+# distance one cycle carries the body; the game scales the playback rate with the walker's speed.
+
+
+# The sole's centre sits 0.5 below the knee and 0.05 forward (the foot box), so the shin's
+# reach is a little longer than 0.5 and points a little forward of its bone.
+SOLE = (-SHIN, 0.05)
+SHIN_REACH = math.hypot(*SOLE)
+SHIN_OFFSET = math.atan2(-SOLE[1], -SOLE[0])  # how far the sole points back of the bone
+
+
+def leg_angles(fy, fz):
+    """Thigh and knee angles (degrees) that put the sole at (fy, fz) from the hip joint."""
+    d = math.hypot(fy, fz)
+    d = min(d, THIGH + SHIN_REACH - 1e-4)
+    phi = math.atan2(-fz, -fy)  # direction of the hip-to-sole line, 0 straight down
+    alpha = math.acos((THIGH * THIGH + d * d - SHIN_REACH * SHIN_REACH) / (2 * THIGH * d))
+    beta = math.acos((SHIN_REACH * SHIN_REACH + d * d - THIGH * THIGH) / (2 * SHIN_REACH * d))
+    thigh = phi - alpha  # the knee points forward of the line
+    shin = phi + beta - SHIN_OFFSET  # the shin bone's own angle
+    return math.degrees(thigh), math.degrees(shin - thigh)
+
+
+def gait(length, stride, stance, hip_y, bob, lift, arm_swing, elbow, lean, steps=48):
+    """Keys of a two-legged cycle; `stance` is the fraction of the cycle a foot is planted."""
+    sweep = stride * stance  # how far a planted foot moves back relative to the body
+    curves = {b: [] for b in ("UpperLeg.L", "LowerLeg.L", "UpperLeg.R", "LowerLeg.R",
+                              "UpperArm.L", "UpperArm.R", "LowerArm.L", "LowerArm.R", "Spine")}
+    hips = []
+    for i in range(steps + 1):
+        u = i / steps
+        t = round(length * u, 4)
+        # Lowest as a foot lands (both legs spread), highest over the planted foot.
+        hy = hip_y - bob * math.cos(4 * math.pi * u)
+        hips.append([t, 0, round(hy, 4), 0])
+        for side, shift in (("L", 0.0), ("R", 0.5)):
+            p = (u + shift) % 1.0
+            if p < stance:  # planted: front to back at a constant pace
+                q = p / stance
+                fz = sweep / 2 - sweep * q
+                fy = 0.0
+            else:  # swing: lifted, back to front
+                q = (p - stance) / (1 - stance)
+                e = q * q * (3 - 2 * q)
+                fz = -sweep / 2 + sweep * e
+                fy = lift * math.sin(math.pi * q)
+            a, k = leg_angles(fy - (hy - 0.03), fz)
+            curves["UpperLeg." + side].append([t, round(a, 3), 0.0, 0.0])
+            curves["LowerLeg." + side].append([t, round(k, 3), 0.0, 0.0])
+            # The arm swings with the opposite leg: forward while that leg is planted.
+            arm = -arm_swing * math.cos(2 * math.pi * (p - stance / 2))
+            curves["UpperArm." + ("R" if side == "L" else "L")].append([t, round(arm, 3), 0.0, 0.0])
+            curves["LowerArm." + ("R" if side == "L" else "L")].append(
+                [t, round(-elbow - 0.3 * arm_swing * (1 + math.cos(2 * math.pi * (p - stance / 2))), 3), 0.0, 0.0])
+        curves["Spine"].append([t, round(lean, 3), round(3 * math.sin(2 * math.pi * u), 3), 0.0])
+    out = [{"path": PATHS[b], "interpolation": "linear", "rotation": keys} for b, keys in curves.items()]
+    out.append({"path": "Hips", "interpolation": "linear", "position": hips})
+    return out
+
+
+WALK_LENGTH, WALK_STRIDE = 1.0, 1.2  # 1.2 units per second at the clip's own pace
+RUN_LENGTH, RUN_STRIDE = 0.7, 2.1    # 3 units per second
+walk = gait(WALK_LENGTH, WALK_STRIDE, 0.6, 0.91, 0.012, 0.09, 20, 12, 2)
+run = gait(RUN_LENGTH, RUN_STRIDE, 0.38, 0.9, 0.025, 0.2, 45, 60, 10)
 idle = [
     swing("Spine", 1.5, 0, length=2.0, bias=2),
     swing("UpperArm.L", 2, 0, length=2.0, bias=0, axis=2), swing("UpperArm.R", 2, math.pi, length=2.0, axis=2),
     swing("LowerArm.L", 2, 0, length=2.0, bias=-8), swing("LowerArm.R", 2, 0, length=2.0, bias=-8),
     swing("Head", 2, math.pi / 3, length=2.0, axis=1),
 ]
-WALK = write_clip("walk", 1.0, "Loop", walk)
+# Standing and aiming forward, the rifle arm kicking back at each of two shots a second.
+fire_gun = [
+    swing("UpperArm.R", 4, 0, length=0.5, bias=-80), swing("LowerArm.R", 3, 0, length=0.5, bias=-5),
+    {"path": PATHS["UpperArm.L"], "interpolation": "linear",
+     "rotation": [[0, -70, 0, -25], [0.5, -70, 0, -25]]},
+    {"path": PATHS["LowerArm.L"], "interpolation": "linear", "rotation": [[0, -30, 0, 0], [0.5, -30, 0, 0]]},
+    swing("Spine", 1.5, 0, length=0.5, bias=-3),
+]
+WALK = write_clip("walk", WALK_LENGTH, "Loop", walk)
+RUN = write_clip("run", RUN_LENGTH, "Loop", run)
 IDLE = write_clip("idle", 2.0, "Loop", idle)
+FIRE_GUN = write_clip("fire_gun", 0.5, "Loop", fire_gun)
 
 # Falls: only the hips move, so every bone below keeps the pose copied from the living model at
 # the moment of death. The first key is the standing hips pose.
@@ -180,7 +252,7 @@ for idx, (name, end_pos, end_rot) in FALLS.items():
     fr = [0, 0.08, 0.3, 0.62, 0.9, 1.04, 1.0]
     pos_keys, rot_keys = [], []
     for t, f in zip(steps, fr):
-        p = [0 + (end_pos[0]) * f, 0.95 + (end_pos[1] - 0.95) * min(f, 1.0), end_pos[2] * f]
+        p = [0 + (end_pos[0]) * f, HIP_Y + (end_pos[1] - HIP_Y) * min(f, 1.0), end_pos[2] * f]
         r = [end_rot[0] * f, end_rot[1] * f, end_rot[2] * f]
         pos_keys.append([t] + [round(x, 4) for x in p])
         rot_keys.append([t] + [round(x, 3) for x in r])
@@ -220,8 +292,12 @@ write_template("target_humanoid", {
     "components": [
         {"type": "DamageManager", "hp": 100,
          "deadbody": ["template:templates/dead_body_%d.json" % i for i in range(3)]},
-        {"type": "AnimationPlayer", "clip": WALK, "clips": [WALK, IDLE], "playAutomatically": True,
-         "cullingType": "AlwaysAnimate"},
+        # The clips under the names the game's walkers, crowds and attackers play.
+        {"type": "AnimationPlayer", "clip": WALK,
+         "clips": [WALK, RUN, IDLE, {"clip": RUN, "name": "Run"}, {"clip": IDLE, "name": "Idle"},
+                   {"clip": RUN, "name": "RunForward"}, {"clip": FIRE_GUN, "name": "FireGun"},
+                   {"clip": IDLE, "name": "IdleAim"}],
+         "playAutomatically": True, "cullingType": "AlwaysAnimate"},
     ],
     "children": [bone_object(SKELETON, receivers)],
 })
@@ -236,4 +312,4 @@ for idx in range(3):
         "children": [bone_object(SKELETON, {})],
     })
 
-print("humanoid: %d meshes, %d clips, 4 templates" % (len(MESHES), 2 + len(FALL_CLIPS)))
+print("humanoid: %d meshes, %d clips, 4 templates" % (len(MESHES), 4 + len(FALL_CLIPS)))

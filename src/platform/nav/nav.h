@@ -80,6 +80,11 @@ struct NavWorldConfig {
   bool useCache = true;
   /// Agents the crowd starts with room for; it grows by doubling when more are enabled.
   int initialAgentCapacity = 128;
+  /// Crowd steps per second of game time; 0 (the default) steps once every frame. With a rate
+  /// the crowd's cost no longer grows with the frame rate: each frame runs the steps that are
+  /// due (at most kMaxCrowdStepsPerFrame) and places every walker between its poses of the last
+  /// two steps by the time left over, so it still moves smoothly at any frame rate.
+  float stepRate = 0.0f;
 };
 
 /// The navigation module. Add it with engine.addModule<NavWorld>(); components reach it with
@@ -95,6 +100,8 @@ class NavWorld : public EngineModule {
   static constexpr float kAgentSnapDistance = 5.0f;
   /// Half size of the box searched for the navigable point nearest to a destination.
   static constexpr float kDestinationSearch = 10.0f;
+  /// Most crowd steps one frame runs with a fixed step rate; the rest of a backlog is dropped.
+  static constexpr int kMaxCrowdStepsPerFrame = 4;
 
   explicit NavWorld(NavWorldConfig config = {});
   ~NavWorld() override;
@@ -234,6 +241,8 @@ class NavAgent : public Component {
   Vec3 navTarget_{0.0f};                    // the destination moved onto the mesh
   Vec3 coastTarget_{0.0f};                  // end of the path while coasting
   Vec3 lastWritten_{0.0f};                  // the surface position written to the transform last update
+  Vec3 stepFrom_{0.0f};                     // surface position before the last crowd step
+  uint64_t stepFromStep_ = 0;               // the crowd step stepFrom_ belongs to
   float lastParams_[4] = {-1, -1, -1, -1};  // speed, acceleration, radius, height as pushed
 };
 

@@ -203,6 +203,17 @@ float NavWorld::Impl::remaining(const NavAgent& a) const {
 // [SECTION] Step
 // ============================================================================================
 
+void NavWorld::Impl::interpolate(float alpha) {
+  if (!crowd) return;
+  for (auto& r : agents) {
+    NavAgent* a = r.get();
+    if (!a || a->crowdIndex_ < 0 || a->stepFromStep_ != steps) continue;  // placed since: as it is
+    const Vec3 pos = glm::mix(a->stepFrom_, toVec(crowd->getAgent(a->crowdIndex_)->npos), alpha);
+    a->transform().setPosition(pos + Vec3(0, a->baseOffset, 0));
+    a->lastWritten_ = pos;
+  }
+}
+
 void NavWorld::Impl::step(float dt) {
   // Forget agents whose components went without saying so.
   std::erase_if(agents, [](const Ref<NavAgent>& r) { return !r.valid(); });
@@ -269,6 +280,13 @@ void NavWorld::Impl::step(float dt) {
     }
   }
 
+  ++steps;
+  for (auto& r : agents) {
+    NavAgent& a = *r.get();
+    if (a.crowdIndex_ < 0) continue;
+    a.stepFrom_ = toVec(crowd->getAgent(a.crowdIndex_)->npos);
+    a.stepFromStep_ = steps;
+  }
   if (dt > 0.0f) crowd->update(dt, nullptr);
 
   for (auto& r : agents) {

@@ -35,6 +35,9 @@ struct NavWorld::Impl {
   /// Enabled agents, placed on the mesh or waiting for one.
   std::vector<Ref<NavAgent>> agents;
   bool fromCache = false;
+  /// Fixed step rate: game time not yet stepped, and crowd steps run so far.
+  double pendingTime = 0.0;
+  uint64_t steps = 0;
 
   // ---- mesh ----
   void install(nav::NavMeshPtr newMesh, const NavBuildSettings& s);
@@ -53,6 +56,9 @@ struct NavWorld::Impl {
   bool requestTarget(NavAgent& a);
   void fillParams(const NavAgent& a, dtCrowdAgentParams& p) const;
   void step(float dt);
+  /// Places each walker stepped in the last step at `alpha` (0..1) of the way from its pose
+  /// before that step to its pose after it.
+  void interpolate(float alpha);
   /// Length of the agent's path left (see NavAgent::remainingDistance).
   float remaining(const NavAgent& a) const;
 };

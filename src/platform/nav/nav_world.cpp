@@ -10,6 +10,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
+#include "platform/core/profiler.h"
 #include "platform/nav/nav_impl.h"
 
 namespace qv {
@@ -323,7 +324,23 @@ int NavWorld::activeAgentCount() const {
 }
 
 void NavWorld::frame(Engine& engine) {
-  impl_->step(engine.clocks().frameTime);
+  PhaseTimer timer(FramePhase::Navigation);
+  const float dt = engine.clocks().frameTime;
+  const float rate = impl_->config.stepRate;
+  if (rate <= 0.0f) {
+    impl_->step(dt);
+    return;
+  }
+  const double h = 1.0 / rate;
+  impl_->pendingTime += dt;
+  int n = 0;
+  for (; impl_->pendingTime >= h && n < kMaxCrowdStepsPerFrame; ++n) {
+    impl_->step(float(h));
+    impl_->pendingTime -= h;
+  }
+  // A stall is not replayed as a burst of steps.
+  if (impl_->pendingTime >= h) impl_->pendingTime = std::fmod(impl_->pendingTime, h);
+  impl_->interpolate(float(impl_->pendingTime / h));
 }
 
 void NavWorld::sceneUnloading(Engine&) {
