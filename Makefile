@@ -35,12 +35,7 @@ bench: setup $(RELEASE)/build.ninja
 
 # Regenerates the art and sounds in assets/ from the programs in tools/ (results are committed).
 assets: setup
-	cmake -S tools/sounds -B build/sounds -G Ninja && cmake --build build/sounds
-	build/sounds/make_sounds assets/sounds
-	python3 tools/textures/make_textures.py
-	python3 tools/models/make_rifles.py
-	python3 tools/anim/make_rifle_clips.py
-	python3 tools/humanoid/make_humanoid.py
+	python3 tools/make_assets.py
 
 clean:
 	rm -rf build

@@ -15,6 +15,13 @@
 //   whoosh.wav           a bullet passing close by
 //   click.wav            a button click
 //   tick.wav             one tick of the reward count-up; loops into a steady ticking
+//   impact_flesh_2.wav   a second, wetter thud (hits pick one of the two)
+//   impact_stone.wav     a bullet striking brick or stone: a harder crack, chips flying
+//   impact_metal.wav     a bullet striking a car or a lamp post: a clank and a ring
+//   impact_wood.wav      a bullet striking a crate or a bench: a knock with splinters
+//   footstep_1..4.wav    a shoe on a pavement (four to alternate between)
+//   city_ambience.wav    12 s of a city at dusk that loops without a seam: traffic rumble,
+//                        cars passing, distant horns and a siren far away
 //
 // [SECTION] Signal helpers
 // [SECTION] Sounds
@@ -339,6 +346,170 @@ Buffer makeTick() {
   return b;
 }
 
+Buffer makeImpactFlesh2() {
+  Noise n(0xF1E6u);
+  Buffer b = silence(0.35);
+  mixInto(b, thump(0.35, 120, 48, 0.03, 0.07), 0.0, 1.1f);
+  // A wet slap: low-passed noise with a second, smaller burst just after.
+  mixInto(b, filteredNoise(
+                 n, 0.12, Biquad::LowPass, [](double t) { return 900.0 - 3000.0 * t; }, 0.9,
+                 [](double t) { return env(t, 0.001, 0.025) * 2.2f; }));
+  mixInto(b,
+          filteredNoise(
+              n, 0.06, Biquad::BandPass, [](double) { return 600.0; }, 1.5,
+              [](double t) { return env(t, 0.002, 0.012) * 1.0f; }),
+          0.03);
+  finish(b, 0.85f);
+  return b;
+}
+
+Buffer makeImpactStone() {
+  Noise n(0x5701u);
+  Buffer b = silence(0.6);
+  mixInto(b, filteredNoise(
+                 n, 0.05, Biquad::HighPass, [](double) { return 2400.0; }, 0.7,
+                 [](double t) { return env(t, 0.0002, 0.004) * 3.5f; }));
+  mixInto(b, thump(0.2, 260, 120, 0.01, 0.03), 0.0, 0.6f);
+  mixInto(b, filteredNoise(
+                 n, 0.2, Biquad::BandPass, [](double) { return 1500.0; }, 1.2,
+                 [](double t) { return env(t, 0.001, 0.04) * 1.0f; }));
+  // Chips and dust falling: many tiny clicks spread over half a second.
+  for (int i = 0; i < 22; ++i) {
+    const double at = 0.02 + 0.45 * std::pow(n.range(0, 1), 1.4);
+    const float gain = float(0.45 * std::exp(-at / 0.18)) * n.range(0.3f, 1.0f);
+    mixInto(b, click(n, n.range(3000, 7000), n.range(3500, 8000), 0.002), at, gain);
+  }
+  finish(b, 0.85f);
+  return b;
+}
+
+Buffer makeImpactMetal() {
+  Noise n(0x3E7Au);
+  Buffer b = silence(0.9);
+  mixInto(b, filteredNoise(
+                 n, 0.03, Biquad::HighPass, [](double) { return 1500.0; }, 0.7,
+                 [](double t) { return env(t, 0.0002, 0.003) * 3.0f; }));
+  // Sheet metal: inharmonic partials that ring on.
+  mixInto(
+      b,
+      ring(0.9,
+           {{523, 0.5, 0.18}, {1187, 0.35, 0.12}, {1960, 0.25, 0.09}, {3120, 0.2, 0.05}, {4410, 0.1, 0.03}}),
+      0.0, 0.9f);
+  mixInto(b, thump(0.15, 200, 90, 0.01, 0.03), 0.0, 0.5f);
+  finish(b, 0.8f);
+  return b;
+}
+
+Buffer makeImpactWood() {
+  Noise n(0x300Du);
+  Buffer b = silence(0.4);
+  mixInto(b, ring(0.3, {{310, 0.6, 0.04}, {720, 0.35, 0.025}, {1340, 0.2, 0.015}}), 0.0, 1.0f);
+  mixInto(b, filteredNoise(
+                 n, 0.08, Biquad::BandPass, [](double) { return 2200.0; }, 0.9,
+                 [](double t) { return env(t, 0.0005, 0.01) * 2.0f; }));
+  for (int i = 0; i < 8; ++i) {
+    const double at = 0.02 + 0.2 * n.range(0, 1);
+    mixInto(b, click(n, n.range(1500, 3500), n.range(1800, 4000), 0.003), at, 0.25f * n.range(0.4f, 1.0f));
+  }
+  finish(b, 0.8f);
+  return b;
+}
+
+Buffer makeFootstep(int variant) {
+  Noise n(0xF007u + uint32_t(variant) * 77u);
+  Buffer b = silence(0.25);
+  // Heel then sole: two soft scuffs a few hundredths apart, each a little different.
+  const double heel = 800.0 + 150.0 * variant;
+  mixInto(b, filteredNoise(
+                 n, 0.08, Biquad::BandPass, [=](double) { return heel; }, 1.1,
+                 [](double t) { return env(t, 0.001, 0.012) * 2.0f; }));
+  mixInto(b, thump(0.1, 110 + 10 * variant, 60, 0.01, 0.02), 0.0, 0.6f);
+  mixInto(b,
+          filteredNoise(
+              n, 0.12, Biquad::BandPass, [=](double) { return heel * 1.9; }, 0.8,
+              [](double t) { return env(t, 0.004, 0.03) * 0.8f; }),
+          0.035 + 0.005 * variant);
+  finish(b, 0.55f);
+  return b;
+}
+
+/// A car passing at distance: engine hum and tyre noise that swell and fade, the pitch falling
+/// as it goes by.
+Buffer carPass(Noise& n, double seconds, double engine, float gain) {
+  Buffer b = filteredNoise(
+      n, seconds, Biquad::BandPass,
+      [=](double t) { return 500.0 + 300.0 * std::tanh((seconds / 2 - t) * 2); }, 0.8,
+      [=](double t) {
+        const double x = (t - seconds / 2) / (seconds / 5);
+        return float(std::exp(-x * x)) * gain;
+      });
+  double phase = 0;
+  for (size_t i = 0; i < b.size(); ++i) {
+    const double t = double(i) / kRate;
+    const double f = engine * (1.0 + 0.06 * std::tanh((seconds / 2 - t) * 2));
+    phase += 2 * kPi * f / kRate;
+    const double x = (t - seconds / 2) / (seconds / 5);
+    b[i] += float((std::sin(phase) + 0.4 * std::sin(2 * phase)) * std::exp(-x * x)) * gain * 0.25f;
+  }
+  return b;
+}
+
+Buffer makeCityAmbience() {
+  Noise n(0xC17Eu);
+  const double len = 12.0;
+  const double tail = 2.0;  // made longer, then the tail is laid over the start: a seamless loop
+  Buffer b = silence(len + tail);
+  // The city's constant low rumble, slowly breathing.
+  mixInto(b, filteredNoise(
+                 n, len + tail, Biquad::LowPass, [](double) { return 180.0; }, 0.7,
+                 [](double t) { return 1.6f + 0.3f * float(std::sin(2 * kPi * t / 6.0)); }));
+  mixInto(b, filteredNoise(
+                 n, len + tail, Biquad::BandPass, [](double) { return 900.0; }, 0.5,
+                 [](double) { return 0.12f; }));
+  // Cars going by on the streets below.
+  for (int i = 0; i < 7; ++i) {
+    const double at = n.range(0.0f, float(len - 1.0));
+    const double dur = n.range(2.5f, 4.5f);
+    mixInto(b, carPass(n, dur, n.range(70, 130), n.range(0.25f, 0.6f)), at);
+  }
+  // Two distant horns and a far siren.
+  for (double at : {3.1, 8.7}) {
+    Buffer horn =
+        ring(0.5, {{392 + 20 * at, 0.3, 0.6}, {784 + 40 * at, 0.15, 0.6}, {1176 + 60 * at, 0.08, 0.6}});
+    for (size_t i = 0; i < horn.size(); ++i)
+      horn[i] *= std::min(1.0f, float(i) / 400.0f) *
+                 (i < horn.size() - 800 ? 1.0f : float(horn.size() - i) / 800.0f);
+    Biquad lp;
+    lp.set(Biquad::LowPass, 1500, 0.7);
+    for (auto& s : horn) s = lp.run(s);
+    mixInto(b, horn, at, 0.18f);
+  }
+  {
+    const double dur = 5.0;
+    Buffer siren = silence(dur);
+    double phase = 0;
+    for (size_t i = 0; i < siren.size(); ++i) {
+      const double t = double(i) / kRate;
+      const double f = 750 + 200 * std::sin(2 * kPi * t / 1.2);
+      phase += 2 * kPi * f / kRate;
+      siren[i] = float(std::sin(phase) * std::sin(kPi * t / dur));
+    }
+    mixInto(b, siren, 5.5, 0.03f);
+  }
+  // Fold the tail over the start with a cross-fade, then keep the first `len` seconds.
+  const size_t n0 = size_t(len * kRate), nt = size_t(tail * kRate);
+  for (size_t i = 0; i < nt; ++i) {
+    const float w = float(i) / float(nt);
+    b[i] = b[i] * w + b[n0 + i] * (1.0f - w);
+  }
+  b.resize(n0);
+  // Level without the fade `finish` puts at the end (a loop must not dip).
+  float top = 1e-9f;
+  for (float s : b) top = std::max(top, std::fabs(std::tanh(s)));
+  for (auto& s : b) s = std::tanh(s) * 0.5f / top;
+  return b;
+}
+
 // ============================================================================================
 // [SECTION] WAV writing and main
 // ============================================================================================
@@ -397,6 +568,15 @@ int main(int argc, char** argv) {
       {"whoosh.wav", makeWhoosh},
       {"click.wav", makeClick},
       {"tick.wav", makeTick},
+      {"impact_flesh_2.wav", makeImpactFlesh2},
+      {"impact_stone.wav", makeImpactStone},
+      {"impact_metal.wav", makeImpactMetal},
+      {"impact_wood.wav", makeImpactWood},
+      {"footstep_1.wav", [] { return makeFootstep(0); }},
+      {"footstep_2.wav", [] { return makeFootstep(1); }},
+      {"footstep_3.wav", [] { return makeFootstep(2); }},
+      {"footstep_4.wav", [] { return makeFootstep(3); }},
+      {"city_ambience.wav", makeCityAmbience},
   };
   int failures = 0;
   for (auto& [name, make] : sounds) {
