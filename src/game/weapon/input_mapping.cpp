@@ -16,16 +16,19 @@ void FieldCodec<Rect>::read(const Json& j, Rect& v, ReadContext&) {
   if (!j.is_array() || j.size() != 4) throw FieldError("expected [x, y, width, height]");
   for (auto& e : j)
     if (!e.is_number()) throw FieldError("expected [x, y, width, height]");
-  v = Rect(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>());
+  v = Rect(readJsonFloat(j[0]), readJsonFloat(j[1]), readJsonFloat(j[2]), readJsonFloat(j[3]));
 }
 
 void FieldCodec<game::TouchScreenVal>::read(const Json& j, game::TouchScreenVal& v, ReadContext& ctx) {
   if (!j.is_object()) throw FieldError(std::string("expected ") + name());
   for (auto& [key, value] : j.items()) {
     if (key == "Position") {
-      if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 8)
+      if (!value.is_number_integer()) throw FieldError("Position: expected 0..8 (Top .. BottomRight)");
+      try {
+        v.Position = game::TouchPosition(readJsonInt(value, 0, 8));
+      } catch (const FieldError&) {
         throw FieldError("Position: expected 0..8 (Top .. BottomRight)");
-      v.Position = game::TouchPosition(value.get<int>());
+      }
     } else if (key == "ButtonArea") {
       FieldCodec<Rect>::read(value, v.ButtonArea, ctx);
     } else if (key == "ImgBG") {

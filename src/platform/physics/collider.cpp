@@ -195,8 +195,13 @@ std::shared_ptr<const MeshCollider::Triangles> readMeshFile(const std::string& p
     *error = "cannot read mesh file '" + path + "': " + readError;
     return nullptr;
   }
-  auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
+  nlohmann::json json;
+  std::string parseError;
+  if (!parseJsonText(*text, json, parseError)) {
+    *error = "mesh file '" + path + "': " + parseError;
+    return nullptr;
+  }
+  if (!json.is_object()) {
     *error = "mesh file '" + path + "' is not a JSON object";
     return nullptr;
   }
@@ -216,7 +221,12 @@ std::shared_ptr<const MeshCollider::Triangles> readMeshFile(const std::string& p
       *error = "mesh file '" + path + "': \"positions\"[" + std::to_string(i) + "] is not a number";
       return nullptr;
     }
-    t->vertices.emplace_back(pos[i].get<float>(), pos[i + 1].get<float>(), pos[i + 2].get<float>());
+    try {
+      t->vertices.emplace_back(readJsonFloat(pos[i]), readJsonFloat(pos[i + 1]), readJsonFloat(pos[i + 2]));
+    } catch (const FieldError& e) {
+      *error = "mesh file '" + path + "': \"positions\"[" + std::to_string(i) + "]: " + e.what();
+      return nullptr;
+    }
   }
   for (size_t i = 0; i < idx.size(); ++i) {
     if (!idx[i].is_number_unsigned() || idx[i].get<uint64_t>() >= t->vertices.size()) {

@@ -228,12 +228,22 @@ TEST_F(Queries, MeshFileIsReadAndBadFilesAreNamed) {
   EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
 
-  LogCapture log;
-  auto* bad = object("bad", Vec3(0.0f))->add<MeshCollider>();
-  bad->mesh = std::string(QV_SOURCE_DIR) + "/tests/unit/physics/data/bad_index.mesh.json";
-  engine().frame();
-  EXPECT_TRUE(log.contains("bad_index.mesh.json")) << log.text();
-  EXPECT_TRUE(log.contains("\"indices\"[5]")) << log.text();
+  struct Bad {
+    const char* file;
+    const char* says;
+  } bads[] = {
+      {"bad_index.mesh.json", "\"indices\"[5]"},
+      {"huge_position.mesh.json", "\"positions\"[3]"},  // 1e39 is no float: refused, not infinity
+      {"deep.mesh.json", "nest deeper"},
+  };
+  for (const Bad& b : bads) {
+    LogCapture log;
+    auto* bad = object("bad", Vec3(0.0f))->add<MeshCollider>();
+    bad->mesh = std::string(QV_SOURCE_DIR) + "/tests/unit/physics/data/" + b.file;
+    engine().frame();
+    EXPECT_TRUE(log.contains(b.file)) << log.text();
+    EXPECT_TRUE(log.contains(b.says)) << b.file << ": " << log.text();
+  }
 }
 
 }  // namespace

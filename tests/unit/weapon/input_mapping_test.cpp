@@ -1,5 +1,6 @@
 // The weapon holder and the touch mapping, driven through injected touches and the HUD's zoom
 // slider; the touch zone record.
+#include "platform/core/loader.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
 #include "weapon_fixture.h"
@@ -99,6 +100,30 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, SliderTest,
                          ::testing::Values(SliderCase{0.0f, 0}, SliderCase{0.19f, 0}, SliderCase{0.2f, 1},
                                            SliderCase{0.79f, 3}, SliderCase{0.8f, 4}, SliderCase{1.0f, 4}),
                          [](const auto& info) { return "At" + std::to_string(int(info.param.value * 100)); });
+
+// A touch zone read from a file: a size past a float's range or an anchor past the named ones is
+// a load error naming the field, never an infinite rectangle or a wrapped anchor.
+TEST_F(TouchMappingTest, BadTouchZonesInAFileAreNamed) {
+  struct Case {
+    const char* zone;
+    const char* says;
+  } cases[] = {
+      {R"({"ButtonArea": [0, 0, 1e39, 10]})", "out of range"},
+      {R"({"Position": 4294967297})", "Position: expected 0..8"},
+      {R"({"Position": 9})", "Position: expected 0..8"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string(R"({"objects": [{"name": "Mapping", "components": [)") +
+                             R"({"type": "FPSInputControllerMobile", "touchAim": )" + c.zone + "}]}]}";
+    try {
+      loadSceneText(engine(), text, "zones.json");
+      ADD_FAILURE() << "accepted " << c.zone;
+    } catch (const SceneLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find("zones.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
 
 TEST_F(TouchMappingTest, SwitchGunWrapsToTheFirst) {
   holder->SwitchGun(2);
