@@ -9,6 +9,7 @@
 # build/fuzz-work/summary.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 secs="${1:-600}"
 par="${2:-$(nproc)}"
 build=build/fuzz
@@ -30,8 +31,8 @@ mkdir -p "$work"
 run_one() {
   local t="$1"
   mkdir -p "$work/$t"
-  (cd "$work/$t" && "../../fuzz/fuzz_$t" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2048 \
-     -max_len="${maxlen[$t]}" -print_final_stats=1 . "../../../fuzz/corpus/$t" > log.txt 2>&1) || true
+  (cd "$work/$t" && "$root/$build/fuzz/fuzz_$t" -max_total_time="$secs" -timeout=20 -rss_limit_mb=2048 \
+     -max_len="${maxlen[$t]}" -print_final_stats=1 . "$root/fuzz/corpus/$t" > log.txt 2>&1) || true
 }
 for t in "${!maxlen[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$par" ]; do sleep 1; done
@@ -47,7 +48,8 @@ for t in $(printf '%s\n' "${!maxlen[@]}" | sort); do
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo "?")
   crashes=$(find "$work/$t" -maxdepth 1 \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
   [ "$crashes" -eq 0 ] || status=1
+  if [ "$runs" = "?" ]; then status=1; crashes="did not run (see $log):"; fi
   printf '%-13s %6ss  %10s runs  cov %6s  %s\n' "$t" "$secs" "$runs" "$cov" \
-    "$([ "$crashes" -eq 0 ] && echo "no crash" || echo "$crashes findings in $work/$t")" | tee -a "$work/summary.txt"
+    "$([ "$crashes" = 0 ] && echo "no crash" || echo "$crashes findings in $work/$t")" | tee -a "$work/summary.txt"
 done
 exit $status
