@@ -10,6 +10,7 @@
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/input/touch_controls.h"
 #include "platform/services/config.h"
 #include "platform/services/services.h"
@@ -426,7 +427,27 @@ void GuiScript::QuitYesButton() {
 void GuiScript::QuitNoButton() {
   show(ActionCameraa.get(), true);
   show(QuitUI.get(), false);
+  panelsGone();
   setTimeScale(1);
+}
+
+void GuiScript::onFrame() {
+  auto* input = Engine::get().module<InputSystem>();
+  if (!input || !(input->keyPressed(Key::Back) || input->keyPressed(Key::Escape))) return;
+  SceneObject* quit = QuitUI.get();
+  if (!quit) return;
+  if (quit->selfActive()) {
+    QuitNoButton();
+    return;
+  }
+  // Not over another panel: those have their own buttons, and the count-up's freeze must stay.
+  for (SceneObject* p : {Pauseui.get(), CompleteUI.get(), FailUI.get()})
+    if (p && p->selfActive()) return;
+  closeScope();
+  show(ActionCameraa.get(), false);
+  show(quit, true);
+  panelShown();
+  setTimeScale(0);
 }
 
 void GuiScript::MoreGames() {

@@ -84,6 +84,9 @@ class GuiScript : public OutcomeComponent {
   void describe(Describer& d) override;
   void onCreate() override;
   void onRemove() override;
+  /// The phone's back key (Escape on desktop) asks to quit: the quit panel over a frozen game,
+  /// and the same key again closes it.
+  void onFrame() override;
 
  private:
   void closeScope();

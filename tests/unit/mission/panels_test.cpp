@@ -83,6 +83,23 @@ TEST_F(PanelTest, QuitNoClosesTheQuitPanel) {
   EXPECT_FLOAT_EQ(engine().clocks().timeScale, 1);
 }
 
+TEST_F(PanelTest, BackKeyOpensTheQuitPanelAndClosesIt) {
+  start(3);
+  frames(2);
+  engine().module<InputSystem>()->inject(InputEvent::keyDown(Key::Back));
+  frames(1);
+  engine().module<InputSystem>()->inject(InputEvent::keyUp(Key::Back));
+  frames(1);
+  EXPECT_TRUE(find("MissionHUD/QuitPanel")->selfActive());
+  EXPECT_FLOAT_EQ(engine().clocks().timeScale, 0);
+  EXPECT_FALSE(holder()->CurrentGun->Active) << "no shot behind the panel";
+  engine().module<InputSystem>()->inject(InputEvent::keyDown(Key::Escape));
+  frames(1);
+  EXPECT_FALSE(find("MissionHUD/QuitPanel")->selfActive());
+  EXPECT_FLOAT_EQ(engine().clocks().timeScale, 1);
+  EXPECT_TRUE(holder()->CurrentGun->Active);
+}
+
 // ---- Layout -----------------------------------------------------------------------------------
 
 struct ScreenCase {
