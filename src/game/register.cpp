@@ -2,6 +2,7 @@
 
 #include "game/actors/register.h"
 #include "game/ballistics/register.h"
+#include "game/frontend/register.h"
 #include "game/mission/register.h"
 #include "game/targets/register.h"
 #include "game/weapon/register.h"

@@ -7,6 +7,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/services/android_share.h"
 #include "platform/services/clock.h"
 
 namespace qv::services {
@@ -193,7 +194,11 @@ bool DesktopShare::shareText(const std::string& text) {
 
 ShareService& shareService() {
   auto& share = state().share;
+#ifdef __ANDROID__
+  if (!share) share = std::make_unique<AndroidShare>();
+#else
   if (!share) share = std::make_unique<DesktopShare>();
+#endif
   return *share;
 }
 
