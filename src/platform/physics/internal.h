@@ -56,6 +56,7 @@ struct ColliderState {
   btTransform sweepFrom;  // shape pose at the end of the previous step
   bool sweepValid = false;
   RigidBody* owner = nullptr;         // the body whose compound holds this shape
+  RigidBody* body = nullptr;          // attachedBody() when the owner was last decided
   const Transform* parent = nullptr;  // parent when the owner was last decided
   int childIndex = -1;
   size_t index = 0;  // place in WorldImpl::colliders

@@ -367,6 +367,7 @@ void PhysicsWorld::resolveOwner(Collider* c) {
   auto& s = *c->state_;
   s.parent = c->transform().parent();
   RigidBody* rb = c->attachedBody();
+  s.body = rb;
   if (rb && rb->world_ != this) rb = nullptr;
   bool solidPart = rb && !c->isTrigger && c->shapeDesc().kind != ShapeDesc::Kind::Mesh && !isController(c);
   RigidBody* owner = solidPart ? rb : nullptr;
@@ -732,7 +733,7 @@ void PhysicsWorld::step(float dt) {
   // Standalone volumes riding on bodies (triggers, meshes) follow them now.
   for (Collider* c : w.colliders) {
     auto& s = *c->state_;
-    if (!s.owner && s.inWorld && s.moving && c->attachedBody()) {
+    if (!s.owner && s.inWorld && s.moving && s.body) {
       s.position = c->transform().position();
       s.rotation = c->transform().rotation();
       s.object->setWorldTransform(shapePoseNow(c));
@@ -807,8 +808,13 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
   }
 };
 
-Vec3 velocityBeforeOf(const Collider* c) {
-  RigidBody* rb = c->attachedBody();
+// Between the step and the hand-out no game code runs, so the body each collider's owner was
+// decided with (at the sync that began the step) is still the one above it.
+RigidBody* bodyOf(const Collider* c) {
+  return c->physicsState()->built ? c->physicsState()->body : c->attachedBody();
+}
+
+Vec3 velocityBeforeOf(RigidBody* rb) {
   return rb && rb->physicsState() ? rb->physicsState()->velocityBefore : Vec3(0.0f);
 }
 
@@ -847,9 +853,9 @@ void PhysicsWorld::collectCollisions(std::vector<PendingEvent>& events) {
       ev.trigger = false;
       ev.a = g.a;
       ev.b = g.b;
-      RigidBody* ra = g.a->attachedBody();
-      RigidBody* rb = g.b->attachedBody();
-      Vec3 va = velocityBeforeOf(g.a), vb = velocityBeforeOf(g.b);
+      RigidBody* ra = bodyOf(g.a);
+      RigidBody* rb = bodyOf(g.b);
+      Vec3 va = velocityBeforeOf(ra), vb = velocityBeforeOf(rb);
       auto side = [](Collision& c, Collider* self, Collider* other, RigidBody* otherBody, Vec3 relVel) {
         c.collider = other;
         c.rigidbody = otherBody;
@@ -883,8 +889,8 @@ void PhysicsWorld::collectTriggers(std::vector<PendingEvent>& events) {
   auto consider = [&](Collider* x, Collider* y) {
     if (!x || !y || x == y || (!x->isTrigger && !y->isTrigger)) return;
     if (x->object() == y->object()) return;
-    RigidBody* rx = x->attachedBody();
-    if (rx && rx == y->attachedBody()) return;
+    RigidBody* rx = bodyOf(x);
+    if (rx && rx == bodyOf(y)) return;
     if (!x->state_->moving && !y->state_->moving) return;
     if (!layersCollide(x->layer(), y->layer())) return;
     PairKey key = pairOf(x, y);

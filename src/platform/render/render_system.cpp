@@ -1,9 +1,9 @@
 // The renderer: gathering what to draw, culling, batching, the shadow map and GL submission.
 //
 // [SECTION] State            the module's GL objects and frame lists
-// [SECTION] Gathering        renderers of the scene with their world matrices and bounds
+// [SECTION] Gathering        the live renderers, kept between frames, refreshed where changed
 // [SECTION] Culling          camera mask, per-layer distances, frustum
-// [SECTION] Batching         sort by material and mesh, instance data
+// [SECTION] Batching         runs of the kept sorted items, instance data
 // [SECTION] Shadows          the sun's shadow map over the near part of the main view
 // [SECTION] Camera passes    clear, sky, opaque, lines, transparent, particles
 // [SECTION] Frame            render, gui, present, capture
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -42,25 +44,64 @@ struct LitUniforms {
       spotColor, pointCount, pointPos, pointColor, fogMode, fogColor, fogParams;
 };
 
-// One drawable mesh renderer of this frame.
-struct Drawable {
-  MeshRenderer* renderer;
-  const Mesh* mesh;
-  Mat4 model;
-  glm::mat3 normal;
-  Bounds bounds;
-  int layer;
-  bool mirrored;
-  bool anyTransparent;
+// The material of one sub-mesh of a drawable, as its items were made.
+struct Slot {
+  const Material* material;
+  bool transparent;
 };
 
-// One sub-mesh of one drawable seen by one camera.
+// One live mesh renderer and what the passes need of it, kept between frames. It is looked
+// at every frame and worked out again only where something changed: the world matrix (moved),
+// the mesh or its geometry, the materials, the layer or the shadow flags.
+struct Drawable {
+  MeshRenderer* renderer = nullptr;
+  const Mesh* mesh = nullptr;
+  const uint32_t* meshIndices = nullptr;  // the mesh's index list when read (Mesh::set replaces it)
+  // The instance data as the shader reads it: the model matrix (16), then the normal matrix
+  // (9). The model matrix part is also the world matrix the rest was worked out from.
+  float instance[kInstanceFloats] = {};
+  Bounds bounds;
+  std::vector<Slot> slots;  // per sub-mesh
+  int layer = 0;
+  bool fresh = true;   // nothing worked out yet
+  bool flat = false;   // squashed flat: nothing to see
+  bool drawn = false;  // has triangles, enabled, not flat: it has items
+  bool mirrored = false;
+  bool castShadows = true;
+  bool receive = true;
+  bool anyTransparent = false;
+  bool remake = false;  // its opaque items must be made again
+};
+
+// One opaque sub-mesh of a drawable. The list of them is kept between frames, sorted by mesh,
+// sub-mesh, winding, material, shadow receiving and scene order, and changed only for the
+// drawables that came, went or changed what they draw. The shadow pass batches runs of one
+// mesh, sub-mesh and winding, the camera passes runs that also share material and receiving,
+// so both walk the same order; `shadowRun` and `run` number those runs.
 struct Item {
   const Mesh* mesh;
-  uint32_t sub;
   const Material* material;
+  uint32_t sub;
+  uint32_t drawable;
+  bool mirrored;
+  bool receive;
+  uint32_t shadowRun;
+  uint32_t run;
+};
+
+bool itemBefore(const Item& a, const Item& b) {
+  return std::tie(a.mesh, a.sub, a.mirrored, a.material, a.receive, a.drawable) <
+         std::tie(b.mesh, b.sub, b.mirrored, b.material, b.receive, b.drawable);
+}
+
+// One transparent sub-mesh seen by the camera being drawn (made each frame, far to near).
+struct BlendItem {
+  const Mesh* mesh;
+  const Material* material;
+  uint32_t sub;
   uint32_t drawable;
   float distance;
+  uint32_t order;  // place before sorting: equal distances keep it
   bool mirrored;
   bool receive;
 };
@@ -108,12 +149,7 @@ bool boxInFrustum(const Frustum& f, const Bounds& b) {
   return true;
 }
 
-void pushInstance(std::vector<float>& out, const Mat4& model, const glm::mat3& normal) {
-  const float* m = glm::value_ptr(model);
-  out.insert(out.end(), m, m + 16);
-  const float* n = glm::value_ptr(normal);
-  out.insert(out.end(), n, n + 9);
-}
+constexpr uint32_t kGone = ~0u;
 
 }  // namespace
 
@@ -149,13 +185,25 @@ struct RenderSystem::Impl {
   int keepW = 0, keepH = 0;
   bool keptValid = false;
 
-  // Frame lists, kept between frames to reuse their memory.
+  // The drawables and their opaque items, kept between frames (see Drawable and Item).
   std::vector<Drawable> drawables;
-  std::vector<uint8_t> visible;  // per drawable, for the camera being drawn
   std::vector<Item> items;
+  // Frame lists, kept between frames to reuse their memory.
+  std::vector<Drawable> oldDrawables;  // while the list is made again
+  std::unordered_map<const MeshRenderer*, uint32_t> oldPlace;
+  std::vector<uint32_t> newPlace;  // old drawable index to new, or kGone
+  std::vector<Item> newItems, mergedItems;
+  std::vector<uint8_t> visible;  // per drawable, for the camera being drawn (or the sun)
+  std::vector<BlendItem> blendItems;
   std::vector<Batch> batches;
-  std::vector<float> instanceData;
+  std::vector<float> instanceData;  // the first instanceCount instances are this pass's
+  uint32_t instanceCount = 0;
   std::vector<ColorVertex> colorVerts;
+  std::vector<Light*> lights;
+  std::vector<const Light*> spots, points;
+  std::vector<ParticleEffect*> effects;
+  std::vector<LineRenderer*> lineRenderers;
+  std::vector<Camera*> cams;
 
   // Sun shadow of this frame.
   bool shadowOn = false;
@@ -166,12 +214,17 @@ struct RenderSystem::Impl {
   bool glReady() const { return window && submit && gl::available(); }
   void ensureGl();
   void gather(Engine& engine);
-  void buildItems(const Camera& cam, const Mat4& viewProj, bool transparentPass);
-  void buildBatches(bool shadowPass);
+  void takeLiveSet(const LiveSet<MeshRenderer>& live);
+  void refresh(Drawable& d);
+  void remakeItems();
+  void cull(const Camera& cam, const Mat4& viewProj);
+  void batchOpaque(bool shadowPass);
+  void batchTransparent(const Camera& cam);
+  void startInstances(size_t n);
+  void addInstance(const Drawable& d, bool newBatch, const Batch& key);
+  void countBatches(bool shadowPass);
   void drawShadowMap(Camera* cam, const Light* sun, const SceneLook& look);
-  void drawCamera(Camera& cam, const SceneLook& look, const Light* sun, const std::vector<Light*>& lights,
-                  const std::vector<ParticleEffect*>& effects,
-                  const std::vector<LineRenderer*>& lineRenderers);
+  void drawCamera(Camera& cam, const SceneLook& look, const Light* sun);
   void submitBatches(bool shadowPass);
   void setFog(GLint mode, GLint color, GLint params, const SceneLook& look);
   void drawColorVerts(GLenum mode, const Texture* tex, bool additive);
@@ -265,59 +318,147 @@ void RenderSystem::Impl::ensureGl() {
 // ============================================================================================
 
 void RenderSystem::Impl::gather(Engine& engine) {
-  drawables.clear();
-  for (MeshRenderer* r : engine.scene().live<MeshRenderer>()) {
-    if (!r->enabled() || !r->mesh || r->mesh->indices().empty()) continue;
-    Drawable d;
-    d.renderer = r;
-    d.mesh = r->mesh.get();
-    d.model = r->transform().localToWorld();
-    glm::mat3 m3(d.model);
-    float det = glm::determinant(m3);
-    if (std::fabs(det) < 1e-12f) continue;  // squashed flat: nothing to see
-    d.normal = glm::transpose(glm::inverse(m3));
-    d.mirrored = det < 0;
-    d.bounds = d.mesh->bounds().transformed(d.model);
-    d.layer = r->object()->layer();
-    d.anyTransparent = false;
-    for (size_t s = 0; s < d.mesh->subMeshes().size(); ++s)
-      if (r->materialFor(s).transparent) d.anyTransparent = true;
-    drawables.push_back(d);
+  LiveSet<MeshRenderer> live = engine.scene().live<MeshRenderer>();
+  bool same = live.size() == drawables.size();
+  for (size_t i = 0; same && i < live.size(); ++i) same = drawables[i].renderer == live[i];
+  if (!same) takeLiveSet(live);
+  bool remake = !same;
+  for (Drawable& d : drawables) {
+    refresh(d);
+    remake = remake || d.remake;
   }
+  if (remake) remakeItems();
+}
+
+// The live set changed: the list follows it (in its order, the scene's), keeping what was
+// worked out for renderers that stay; their items are renumbered, those of the others dropped.
+void RenderSystem::Impl::takeLiveSet(const LiveSet<MeshRenderer>& live) {
+  oldPlace.clear();
+  for (uint32_t i = 0; i < drawables.size(); ++i) oldPlace.emplace(drawables[i].renderer, i);
+  oldDrawables.swap(drawables);
+  drawables.clear();
+  newPlace.assign(oldDrawables.size(), kGone);
+  for (MeshRenderer* r : live) {
+    auto it = oldPlace.find(r);
+    if (it != oldPlace.end()) {
+      newPlace[it->second] = uint32_t(drawables.size());
+      drawables.push_back(std::move(oldDrawables[it->second]));
+    } else {
+      drawables.emplace_back().renderer = r;
+    }
+  }
+  oldDrawables.clear();
+  for (Item& it : items) it.drawable = newPlace[it.drawable];
+  std::erase_if(items, [](const Item& it) { return it.drawable == kGone; });
+}
+
+// Works out again what changed of one drawable since the last frame; marks it for new items
+// when what its items hold (mesh, materials, winding, receiving) or whether it draws changed.
+void RenderSystem::Impl::refresh(Drawable& d) {
+  const MeshRenderer& r = *d.renderer;
+  const Mesh* mesh = r.mesh.get();
+  const uint32_t* indices = mesh ? mesh->indices().data() : nullptr;
+  bool geometry = d.fresh || mesh != d.mesh || indices != d.meshIndices;
+  bool remake = geometry;
+  d.mesh = mesh;
+  d.meshIndices = indices;
+  d.layer = r.object()->layer();
+  d.castShadows = r.castShadows;
+  bool hasTriangles = mesh && !mesh->indices().empty() && r.enabled();
+  if (hasTriangles) {
+    const Mat4& world = r.transform().worldMatrix();
+    if (geometry || std::memcmp(glm::value_ptr(world), d.instance, 16 * sizeof(float)) != 0) {
+      std::memcpy(d.instance, glm::value_ptr(world), 16 * sizeof(float));
+      glm::mat3 m3(world);
+      float det = glm::determinant(m3);
+      d.flat = std::fabs(det) < 1e-12f;
+      if (!d.flat) {
+        glm::mat3 normal = glm::transpose(glm::inverse(m3));
+        std::memcpy(d.instance + 16, glm::value_ptr(normal), 9 * sizeof(float));
+        remake = remake || d.mirrored != (det < 0);
+        d.mirrored = det < 0;
+        d.bounds = mesh->bounds().transformed(world);
+      }
+    }
+  }
+  bool drawn = hasTriangles && !d.flat;
+  remake = remake || drawn != d.drawn || d.receive != r.receiveShadows;
+  d.drawn = drawn;
+  d.receive = r.receiveShadows;
+  if (drawn) {
+    size_t subs = mesh->subMeshes().size();
+    if (d.slots.size() != subs) {
+      d.slots.assign(subs, {nullptr, false});
+      remake = true;
+    }
+    for (size_t s = 0; s < subs; ++s) {
+      const Material& m = r.materialFor(s);
+      Slot& slot = d.slots[s];
+      if (slot.material != &m || slot.transparent != m.transparent) {
+        slot = {&m, m.transparent};
+        remake = true;
+      }
+    }
+  }
+  d.fresh = false;
+  d.remake = d.remake || remake;
+}
+
+// New items for the marked drawables, merged into the sorted list (the rest stays in order).
+void RenderSystem::Impl::remakeItems() {
+  std::erase_if(items, [&](const Item& it) { return drawables[it.drawable].remake; });
+  newItems.clear();
+  for (uint32_t i = 0; i < drawables.size(); ++i) {
+    Drawable& d = drawables[i];
+    if (!d.remake) continue;
+    d.remake = false;
+    d.anyTransparent = false;
+    if (!d.drawn) continue;
+    for (uint32_t s = 0; s < d.slots.size(); ++s) {
+      if (d.slots[s].transparent) {
+        d.anyTransparent = true;
+        continue;
+      }
+      newItems.push_back({d.mesh, d.slots[s].material, s, i, d.mirrored, d.receive, 0, 0});
+    }
+  }
+  std::sort(newItems.begin(), newItems.end(), itemBefore);
+  mergedItems.resize(items.size() + newItems.size());
+  std::merge(items.begin(), items.end(), newItems.begin(), newItems.end(), mergedItems.begin(), itemBefore);
+  items.swap(mergedItems);
+  uint32_t shadowRun = 0, run = 0;
+  for (size_t i = 1; i < items.size(); ++i) {
+    const Item& a = items[i - 1];
+    Item& b = items[i];
+    bool sameShadow = a.mesh == b.mesh && a.sub == b.sub && a.mirrored == b.mirrored;
+    shadowRun += sameShadow ? 0 : 1;
+    run += sameShadow && a.material == b.material && a.receive == b.receive ? 0 : 1;
+    b.shadowRun = shadowRun;
+    b.run = run;
+  }
+  if (!items.empty()) items[0].shadowRun = items[0].run = 0;
 }
 
 // ============================================================================================
 // [SECTION] Culling
 // ============================================================================================
 
-void RenderSystem::Impl::buildItems(const Camera& cam, const Mat4& viewProj, bool transparentPass) {
-  items.clear();
+// What this camera sees, decided once before its opaque pass, and counted there.
+void RenderSystem::Impl::cull(const Camera& cam, const Mat4& viewProj) {
   Vec3 eye = cam.transform().position();
-  if (!transparentPass) {
-    // What this camera sees is decided once, before the opaque pass, and counted there.
-    Frustum f = frustumOf(viewProj);
-    visible.assign(drawables.size(), 0);
-    for (size_t i = 0; i < drawables.size(); ++i) {
-      const Drawable& d = drawables[i];
-      bool seen = cam.drawsLayer(d.layer);
-      float limit = cam.layerCullDistance(d.layer);
-      if (seen && limit > 0 && distance(eye, d.bounds.center()) > limit) seen = false;
-      if (seen && !boxInFrustum(f, d.bounds)) seen = false;
-      visible[i] = seen;
-      ++(seen ? stats.visibleRenderers : stats.culledRenderers);
-    }
-  }
-  for (uint32_t i = 0; i < drawables.size(); ++i) {
-    if (!visible[i]) continue;
+  Frustum f = frustumOf(viewProj);
+  float limits[32];  // per layer: < 0 not drawn, 0 no distance limit
+  for (int l = 0; l < 32; ++l) limits[l] = cam.drawsLayer(l) ? cam.layerCullDistance(l) : -1.0f;
+  visible.assign(drawables.size(), 0);
+  for (size_t i = 0; i < drawables.size(); ++i) {
     const Drawable& d = drawables[i];
-    if (transparentPass && !d.anyTransparent) continue;
-    const auto& subs = d.mesh->subMeshes();
-    for (uint32_t s = 0; s < subs.size(); ++s) {
-      const Material& m = d.renderer->materialFor(s);
-      if (m.transparent != transparentPass) continue;
-      items.push_back(
-          {d.mesh, s, &m, i, distance(eye, d.bounds.center()), d.mirrored, d.renderer->receiveShadows});
-    }
+    if (!d.drawn) continue;
+    float limit = limits[d.layer & 31];
+    bool seen = limit >= 0;
+    if (seen && limit > 0 && distance(eye, d.bounds.center()) > limit) seen = false;
+    if (seen && !boxInFrustum(f, d.bounds)) seen = false;
+    visible[i] = seen;
+    ++(seen ? stats.visibleRenderers : stats.culledRenderers);
   }
 }
 
@@ -325,20 +466,66 @@ void RenderSystem::Impl::buildItems(const Camera& cam, const Mat4& viewProj, boo
 // [SECTION] Batching
 // ============================================================================================
 
-void RenderSystem::Impl::buildBatches(bool shadowPass) {
-  batches.clear();
-  instanceData.clear();
-  for (const Item& it : items) {
-    const Drawable& d = drawables[it.drawable];
-    bool same = !batches.empty() && batches.back().mesh == it.mesh && batches.back().sub == it.sub &&
-                batches.back().material == it.material && batches.back().mirrored == it.mirrored &&
-                batches.back().receive == it.receive;
-    if (!same)
-      batches.push_back({it.mesh, it.sub, it.material, it.mirrored, it.receive,
-                         uint32_t(instanceData.size() / kInstanceFloats), 0});
-    pushInstance(instanceData, d.model, d.normal);
-    ++batches.back().count;
+void RenderSystem::Impl::addInstance(const Drawable& d, bool newBatch, const Batch& key) {
+  if (newBatch) {
+    batches.push_back(key);
+    batches.back().firstInstance = instanceCount;
+    batches.back().count = 0;
   }
+  std::memcpy(&instanceData[size_t(instanceCount) * kInstanceFloats], d.instance, sizeof d.instance);
+  ++instanceCount;
+  ++batches.back().count;
+}
+
+// Room for `n` instances (the list only grows, so no frame clears or fills it).
+void RenderSystem::Impl::startInstances(size_t n) {
+  batches.clear();
+  instanceCount = 0;
+  if (instanceData.size() < n * kInstanceFloats) instanceData.resize(n * kInstanceFloats);
+}
+
+// The opaque items of the drawables marked in `visible`, one batch per run.
+void RenderSystem::Impl::batchOpaque(bool shadowPass) {
+  startInstances(items.size());
+  uint32_t lastRun = kGone;
+  for (const Item& it : items) {
+    if (!visible[it.drawable]) continue;
+    uint32_t run = shadowPass ? it.shadowRun : it.run;
+    Batch key{it.mesh, it.sub, shadowPass ? nullptr : it.material, it.mirrored, !shadowPass && it.receive,
+              0,       0};
+    addInstance(drawables[it.drawable], run != lastRun, key);
+    lastRun = run;
+  }
+  countBatches(shadowPass);
+}
+
+// The transparent sub-meshes this camera sees, far to near.
+void RenderSystem::Impl::batchTransparent(const Camera& cam) {
+  Vec3 eye = cam.transform().position();
+  blendItems.clear();
+  for (uint32_t i = 0; i < drawables.size(); ++i) {
+    const Drawable& d = drawables[i];
+    if (!visible[i] || !d.anyTransparent) continue;
+    float dist = distance(eye, d.bounds.center());
+    for (uint32_t s = 0; s < d.slots.size(); ++s)
+      if (d.slots[s].transparent)
+        blendItems.push_back(
+            {d.mesh, d.slots[s].material, s, i, dist, uint32_t(blendItems.size()), d.mirrored, d.receive});
+  }
+  std::sort(blendItems.begin(), blendItems.end(), [](const BlendItem& a, const BlendItem& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.order < b.order;
+  });
+  startInstances(blendItems.size());
+  for (const BlendItem& it : blendItems) {
+    const Batch* last = batches.empty() ? nullptr : &batches.back();
+    bool same = last && last->mesh == it.mesh && last->sub == it.sub && last->material == it.material &&
+                last->mirrored == it.mirrored && last->receive == it.receive;
+    addInstance(drawables[it.drawable], !same, {it.mesh, it.sub, it.material, it.mirrored, it.receive, 0, 0});
+  }
+  countBatches(false);
+}
+
+void RenderSystem::Impl::countBatches(bool shadowPass) {
   for (const Batch& b : batches) {
     stats.instances += int(b.count);
     stats.triangles += int64_t(b.mesh->subMeshes()[b.sub].indexCount / 3) * b.count;
@@ -352,8 +539,8 @@ void RenderSystem::Impl::buildBatches(bool shadowPass) {
 void RenderSystem::Impl::submitBatches(bool shadowPass) {
   if (batches.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceData.size() * sizeof(float)), instanceData.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(instanceCount) * kInstanceFloats * sizeof(float)),
+               instanceData.data(), GL_STREAM_DRAW);
   const Material* boundMaterial = nullptr;
   int frontCw = -1;
   bool cullOn = true;
@@ -451,21 +638,13 @@ void RenderSystem::Impl::drawShadowMap(Camera* cam, const Light* sun, const Scen
   Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   shadowMatrix = bias * lightVP;
 
-  items.clear();
   Frustum f = frustumOf(lightVP);
-  for (uint32_t i = 0; i < drawables.size(); ++i) {
+  visible.assign(drawables.size(), 0);
+  for (size_t i = 0; i < drawables.size(); ++i) {
     const Drawable& d = drawables[i];
-    if (!d.renderer->castShadows || !boxInFrustum(f, d.bounds)) continue;
-    const auto& subs = d.mesh->subMeshes();
-    for (uint32_t s = 0; s < subs.size(); ++s) {
-      if (d.renderer->materialFor(s).transparent) continue;
-      items.push_back({d.mesh, s, nullptr, i, 0.0f, d.mirrored, false});
-    }
+    visible[i] = d.drawn && d.castShadows && boxInFrustum(f, d.bounds);
   }
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return std::tie(a.mesh, a.sub, a.mirrored) < std::tie(b.mesh, b.sub, b.mirrored);
-  });
-  buildBatches(true);
+  batchOpaque(true);
   shadowOn = true;
   if (!glReady() || !shadowFbo) {
     shadowOn = glReady() ? false : shadowOn;
@@ -516,10 +695,7 @@ void RenderSystem::Impl::drawColorVerts(GLenum mode, const Texture* tex, bool ad
   glBindVertexArray(0);
 }
 
-void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Light* sun,
-                                    const std::vector<Light*>& lights,
-                                    const std::vector<ParticleEffect*>& effects,
-                                    const std::vector<LineRenderer*>& lineRenderers) {
+void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Light* sun) {
   Vec4 pr = cam.pixelRect();
   int vx = int(std::lround(pr.x)), vy = int(std::lround(pr.y));
   int vw = int(std::lround(pr.x + pr.z)) - vx, vh = int(std::lround(pr.y + pr.w)) - vy;
@@ -576,12 +752,8 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   }
 
   // Opaque meshes: grouped by material, then mesh, so each group is one instanced draw.
-  buildItems(cam, viewProj, false);
-  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    return std::tie(a.material, a.mesh, a.sub, a.mirrored, a.receive) <
-           std::tie(b.material, b.mesh, b.sub, b.mirrored, b.receive);
-  });
-  buildBatches(false);
+  cull(cam, viewProj);
+  batchOpaque(false);
   if (gl) {
     PhaseTimer glTimer(FramePhase::GlSubmit);
     glEnable(GL_DEPTH_TEST);
@@ -610,7 +782,8 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     glUniform1f(lit.shadowDistance, shadowDistance);
     setFog(lit.fogMode, lit.fogColor, lit.fogParams, look);
     // The spot and point lights nearest to this camera.
-    std::vector<const Light*> spots, points;
+    spots.clear();
+    points.clear();
     for (const Light* l : lights) {
       if (l->type == LightType::Spot)
         spots.push_back(l);
@@ -687,10 +860,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   drawColorVerts(GL_LINES, nullptr, false);
 
   // Transparent meshes, far to near.
-  buildItems(cam, viewProj, true);
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return a.distance > b.distance; });
-  buildBatches(false);
+  batchTransparent(cam);
   if (gl && !batches.empty()) {
     PhaseTimer glTimer(FramePhase::GlSubmit);
     glUseProgram(litProg);
@@ -829,28 +999,39 @@ void RenderSystem::render(Engine& engine) {
   }
 
   SceneLook look = LookSettings::current();
-  std::vector<Light*> lights;
+  m.lights.clear();
   const Light* sun = nullptr;
   for (Light* l : engine.scene().live<Light>()) {
     if (!l->enabled() || l->intensity <= 0) continue;
     if (l->type == LightType::Directional) {
       if (!sun) sun = l;
     } else {
-      lights.push_back(l);
+      m.lights.push_back(l);
     }
   }
-  std::vector<ParticleEffect*> effects;
+  // Effects grouped by blend mode and texture, in scene order within a group (an insertion
+  // sort: few effects, and no buffer to allocate as a stable sort would).
+  m.effects.clear();
   for (ParticleEffect* e : engine.scene().live<ParticleEffect>())
-    if (e->enabled() && !e->particles().empty()) effects.push_back(e);
-  std::stable_sort(effects.begin(), effects.end(), [](const ParticleEffect* a, const ParticleEffect* b) {
+    if (e->enabled() && !e->particles().empty()) m.effects.push_back(e);
+  auto effectBefore = [](const ParticleEffect* a, const ParticleEffect* b) {
     return std::tie(a->additive, a->texture) < std::tie(b->additive, b->texture);
-  });
-  std::vector<LineRenderer*> lineRenderers;
+  };
+  for (size_t i = 1; i < m.effects.size(); ++i)
+    for (size_t j = i; j > 0 && effectBefore(m.effects[j], m.effects[j - 1]); --j)
+      std::swap(m.effects[j], m.effects[j - 1]);
+  m.lineRenderers.clear();
   for (LineRenderer* l : engine.scene().live<LineRenderer>())
-    if (l->enabled()) lineRenderers.push_back(l);
+    if (l->enabled()) m.lineRenderers.push_back(l);
 
   m.gather(engine);
-  std::vector<Camera*> cams = Camera::drawOrder();
+  // Cameras by depth, in scene order at equal depth (as Camera::drawOrder gives them).
+  std::vector<Camera*>& cams = m.cams;
+  cams.clear();
+  for (Camera* c : engine.scene().live<Camera>())
+    if (c->enabled()) cams.push_back(c);
+  for (size_t i = 1; i < cams.size(); ++i)
+    for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
   // The shadow follows the main view; without one, the first camera that draws a background.
   Camera* shadowCam = Camera::main();
   if (!shadowCam || std::find(cams.begin(), cams.end(), shadowCam) == cams.end()) {
@@ -862,7 +1043,7 @@ void RenderSystem::render(Engine& engine) {
       }
   }
   m.drawShadowMap(shadowCam, sun, look);
-  for (Camera* c : cams) m.drawCamera(*c, look, sun, lights, effects, lineRenderers);
+  for (Camera* c : cams) m.drawCamera(*c, look, sun);
   if (m.glReady()) {
     PhaseTimer glTimer(FramePhase::GlSubmit);
     gl::checkErrors("render");
