@@ -66,6 +66,11 @@ GENERATORS = [
     ("ui skin", py("tools/ui/make_ui_skin.py"), ["assets/textures/ui/*.png"]),
     ("menu art", py("tools/frontend/make_menu_art.py"), ["assets/textures/frontend/*.png"]),
     ("menu templates", py("tools/frontend/make_menu_templates.py"), ["assets/templates/frontend/*.json"]),
+    ("scenes", lambda tree: [sys.executable, "-c",
+                             "import runpy, sys; [runpy.run_path(p) for p in sys.argv[1:]]",
+                             os.path.join(tree, "tools/scenes/make_mission_01.py"),
+                             os.path.join(tree, "tools/scenes/make_placeholder.py")],
+     ["assets/scenes/mission_01.json", "assets/scenes/placeholder.json"]),
 ]
 
 

@@ -4,6 +4,7 @@
 #include "game/mission/gui_script.h"
 #include "game/mission/hud_text.h"
 #include "game/mission/level_timer.h"
+#include "game/mission/placeholder_scene.h"
 #include "game/mission/scripts/register.h"
 #include "platform/core/reflect.h"
 
@@ -14,6 +15,7 @@ void registerMissionTypes() {
   TypeRegistry::instance().add<GuiScript>();
   TypeRegistry::instance().add<LevelTimer>();
   TypeRegistry::instance().add<ShownWithWidget>();
+  TypeRegistry::instance().add<PlaceholderScene>();
   registerMissionScriptTypes();
 }
 

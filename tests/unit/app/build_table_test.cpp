@@ -33,3 +33,34 @@ TEST(BuildTable, ADamagedTableIsASceneLoadErrorNamingTheFile) {
   setAssetRoot(saved);
   fs::remove_all(root);
 }
+
+// Every build index the game can ask for has a scene in the shipped table, and each one loads.
+TEST(BuildTable, EveryIndexOfTheShippedTableLoads) {
+  const std::string saved = assetRoot();
+  app::GameConfig cfg;  // headless, no window: every module, the game's types, a memory store
+  cfg.memoryStore = true;
+  cfg.recordAudio = true;
+  cfg.assetRoot = std::string(QV_SOURCE_DIR) + "/assets";
+  app::Game game(cfg);
+  Engine& engine = game.engine();
+  app::loadBuildTable(engine);
+  for (int index = 0; index <= 23; ++index) {
+    SCOPED_TRACE("build index " + std::to_string(index));
+    auto it = engine.buildScenes().find(index);
+    ASSERT_NE(it, engine.buildScenes().end()) << "no scene listed";
+    ASSERT_TRUE(fs::exists(fs::path(QV_SOURCE_DIR) / "assets" / it->second)) << it->second;
+    try {
+      engine.loadSceneNow(index);
+    } catch (const SceneLoadError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    EXPECT_EQ(engine.scene().buildIndex(), index);
+    engine.runFrames(2);
+  }
+  const auto& table = engine.buildScenes();
+  EXPECT_EQ(table.at(0), "scenes/menu.json");
+  EXPECT_EQ(table.at(21), "scenes/loading.json");
+  EXPECT_EQ(table.at(3), "scenes/mission_01.json");
+  setAssetRoot(saved);
+}
