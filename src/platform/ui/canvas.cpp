@@ -121,6 +121,7 @@ void Canvas::describe(Describer& d) {
   d.field("matchWidthOrHeight", matchWidthOrHeight);
   d.field("scaleFactor", scaleFactor);
   d.field("sortingOrder", sortingOrder);
+  d.field("overGuiPass", overGuiPass);
 }
 
 float Canvas::scaleFor(int width, int height) const {

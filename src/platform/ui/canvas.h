@@ -106,7 +106,8 @@ enum class CanvasScaleMode {
 };
 
 /// Root of a UI tree, drawn over the cameras' image in the GUI pass (below what components
-/// draw with the immediate GUI in the same pass). Its own UIRect covers the whole screen.
+/// draw with the immediate GUI in the same pass, unless `overGuiPass`). Its own UIRect covers
+/// the whole screen.
 class Canvas : public Component {
   QV_COMPONENT(Canvas)
 
@@ -120,6 +121,10 @@ class Canvas : public Component {
   float scaleFactor = 1.0f;
   /// Canvases with a higher order draw later (on top) and take touches first. Default 0.
   int sortingOrder = 0;
+  /// Drawn after what components draw with the immediate GUI (a scope overlay, a crosshair)
+  /// instead of before it: the HUD's figures and the mission panels stay readable over the
+  /// scope. Default false.
+  bool overGuiPass = false;
 
   void describe(Describer& d) override;
   void onEnable() override;

@@ -425,15 +425,16 @@ void UISystem::beginGui(Engine& engine) {
   gui::beginPass();
   if (!external_ && !RenderSystem::get()) own_->begin(screenWidth(), screenHeight());
   layout();
-  drawCanvases();
+  drawCanvases(false);
 }
 
-void UISystem::drawCanvases() {
+void UISystem::drawCanvases(bool overGuiPass) {
   Draw2D& d = draw2d();
-  for (const Node& n : nodes_)
-    if (UIRect* r = n.rect.get())
-      for (const Ref<Selectable>& s : r->parts().selectables)
-        if (s && s->enabledAndActive()) s->applyStateTint();
+  if (!overGuiPass)  // once a frame, before anything is drawn
+    for (const Node& n : nodes_)
+      if (UIRect* r = n.rect.get())
+        for (const Ref<Selectable>& s : r->parts().selectables)
+          if (s && s->enabledAndActive()) s->applyStateTint();
 
   std::vector<size_t> clipEnds;
   for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -444,7 +445,7 @@ void UISystem::drawCanvases() {
     const Node& n = nodes_[i];
     UIRect* r = n.rect.get();
     Canvas* canvas = n.canvas.get();
-    if (!r || !canvas) continue;
+    if (!r || !canvas || canvas->overGuiPass != overGuiPass) continue;
     UIDrawContext ctx{d, canvas->scale()};
     for (const Ref<Graphic>& g : r->parts().graphics)
       if (g && g->enabledAndActive()) g->draw(ctx, *r);
@@ -460,6 +461,7 @@ void UISystem::drawCanvases() {
 }
 
 void UISystem::endGui(Engine&) {
+  drawCanvases(true);
   // The render module flushes its own 2D layer when it presents.
   RenderSystem* rs = RenderSystem::get();
   Draw2D* d = drawer();

@@ -111,7 +111,8 @@ class UISystem : public EngineModule {
                       int64_t frame, const Rect* clip);
   const Node* hitNode(Vec2 p) const;
   void press(Pointer& ptr);
-  void drawCanvases();
+  /// Draws the canvases that go under (false) or over (true) the immediate GUI of the pass.
+  void drawCanvases(bool overGuiPass);
   void recordGuiPointer(const Event& e);
 
   std::unique_ptr<Draw2D> own_;
