@@ -11,6 +11,7 @@
 
 #include "app/game.h"
 #include "app/options.h"
+#include "game/bot/bot_plans.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
 #include "platform/core/profiler.h"
@@ -67,6 +68,21 @@ int runGame(const app::Options& opt) {
   if (!opt.inputFile.empty()) {
     std::filesystem::path in(opt.inputFile);
     input->play(loadInputScript(std::filesystem::absolute(in).string()));
+  }
+
+  // The play-test bot, before the first scene so it sees every load.
+  game::PlayBot* bot = nullptr;
+  if (!opt.bot.empty()) {
+    for (int index : game::botPlanScenes(opt.bot))
+      if (!engine.buildScenes().count(index)) {
+        std::fprintf(stderr, "quorvex: --bot %s needs build index %d, which scenes/build.json lacks\n",
+                     opt.bot.c_str(), index);
+        return 1;
+      }
+    std::string dir = services::dataPath("bot");
+    bot = engine.addModule<game::PlayBot>(*game::botPlanNamed(opt.bot), dir);
+    std::printf("bot: playing %s; a frame of each step goes to %s/\n", opt.bot.c_str(), dir.c_str());
+    std::fflush(stdout);
   }
 
   // Captures are taken from the finished frame at present.
@@ -135,11 +151,23 @@ int runGame(const app::Options& opt) {
         (input->keyPressed(Key::F11) ||
          (input->keyPressed(Key::Return) && (input->keyHeld(Key::LeftAlt) || input->keyHeld(Key::RightAlt)))))
       render->window()->toggleFullscreen();
+    if (bot && bot->finished()) break;
     if (opt.frames && frame >= *opt.frames) break;
   }
   if (profiler) {
     std::fputs(profiler->report().c_str(), stdout);
     std::fflush(stdout);
+  }
+  if (bot) {
+    if (!bot->finished())
+      bot->abort(engine.quitRequested() ? "the game quit before the plan was done"
+                                        : "the run ended (--frames) before the plan was done");
+    if (bot->failed()) {
+      std::fprintf(stderr, "quorvex: %s\n", bot->failure().c_str());
+      return 1;
+    }
+    std::printf("bot: %s played, %zu steps; frames in %s/\n", opt.bot.c_str(), bot->plan().size(),
+                bot->framesDir().c_str());
   }
   return 0;
 }

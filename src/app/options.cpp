@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/bot/bot_plans.h"
+
 namespace qv::app {
 
 namespace {
@@ -39,6 +41,9 @@ std::string usageText() {
          "  --assets DIR           asset folder (default: the build's assets)\n"
          "  --log FILE             also write the diagnostic log to FILE\n"
          "  --profile              print each frame phase's mean and worst milliseconds at exit\n"
+         "  --bot PLAN             the play-test bot plays PLAN (mission1, mission1-fail), writes a\n"
+         "                         frame of each step to the data folder's bot/, exits 0 when it\n"
+         "                         succeeds and 1 naming the step that failed\n"
          "  --help                 this text\n"
          "  --version              the version\n";
 }
@@ -106,6 +111,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
       }
       o.dataDir = *v;
+    } else if (a == "--bot") {
+      if (!(v = need(i, a))) return std::nullopt;
+      if (!game::botPlanNamed(*v)) {
+        error = "--bot: '" + *v + "' is not a plan the bot knows (" + game::botPlanNames() + ")";
+        return std::nullopt;
+      }
+      o.bot = *v;
     } else if (a == "--assets") {
       if (!(v = need(i, a))) return std::nullopt;
       o.assetRoot = *v;

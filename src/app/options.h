@@ -29,6 +29,7 @@ struct Options {
   std::string assetRoot;          ///< --assets DIR: the asset folder (default: next to the binary)
   bool fullscreen = false;        ///< --fullscreen
   bool profile = false;           ///< --profile: print the frame phases' times at exit
+  std::string bot;                ///< --bot PLAN: the play-test bot plays PLAN ("mission1")
   bool help = false;
   bool version = false;
 };

@@ -188,6 +188,14 @@ struct ChangeCase {
   const char* name;
   void (*change)(Chain&);
 };
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+const char* const kReadNames[] = {"ReadNothing", "ReadPositions", "ReadRotations", "ReadMatrices",
+                                  "ReadEverything"};
+void PrintTo(ReadFirst r, std::ostream* os) {
+  *os << kReadNames[int(r)];
+}
 
 const ChangeCase kChanges[] = {
     {"RootLocalPosition",
@@ -282,9 +290,7 @@ TEST_P(KeptWorldPose, MatchesAFreshCompositionAfterTheChange) {
 }
 
 std::string keptPoseName(const ::testing::TestParamInfo<std::tuple<ChangeCase, ReadFirst>>& info) {
-  static const char* reads[] = {"ReadNothing", "ReadPositions", "ReadRotations", "ReadMatrices",
-                                "ReadEverything"};
-  return std::string(std::get<0>(info.param).name) + "_" + reads[int(std::get<1>(info.param))];
+  return std::string(std::get<0>(info.param).name) + "_" + kReadNames[int(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChange, KeptWorldPose,

@@ -1,0 +1,154 @@
+#pragma once
+/// The play-test bot: plays the game through the screen as a player would, for scenario tests
+/// and for headless runs of the binary (`--bot`).
+///
+///   auto* bot = engine.addModule<PlayBot>(mission1Plan(BotOutcome::Complete), framesDir);
+///   while (!bot->finished()) engine.frame();
+///   if (bot->failed()) std::puts(bot->failure().c_str());
+///
+/// It only touches: it finds buttons by name on the screen (canvas buttons, where a finger on
+/// their centre reaches them, and the on-screen touch controls "Fire", "Zoom"), presses them
+/// with injected fingers, aims by dragging the look pad until the target sits under the
+/// crosshair (a closed loop through the view camera's world-to-screen mapping), slides the zoom
+/// bar, and fires by lifting a finger from "Fire".
+///
+/// A plan is a list of steps run in order, one state machine step a frame, after the frame is
+/// presented (so it sees what the player sees; what it injects counts for the next frame).
+/// Every step has a timeout in unscaled seconds (game pauses and slow motion do not stretch
+/// it); a step that runs out fails the plan with a message naming the step and what it was
+/// waiting for. After each step the bot writes the frame to `framesDir` as NN_<step>.png.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+
+namespace qv {
+class SceneObject;
+}
+
+namespace qv::game {
+
+/// One step of a plan. Make them with the functions below.
+struct BotStep {
+  enum class Kind { PressButton, WaitForScene, AimAt, Zoom, Fire, WaitFor, Do };
+  Kind kind = Kind::WaitFor;
+  /// Button or control name (a name, or the end of a path: "Card/NextButton"), object name,
+  /// or the label of a WaitFor/Do.
+  std::string name;
+  /// Scene build index (WaitForScene), zoom level (Zoom; -1 lowers the scope).
+  int number = 0;
+  /// Seconds of unscaled time before the step fails.
+  float timeout = 10.0f;
+  /// WaitForScene: wait for a load that happens after the step starts (a restart).
+  bool freshLoad = false;
+  /// A timeout moves on to the next step instead of failing the plan (a shot that may miss).
+  bool optional = false;
+  /// When set and true as the step comes up, the step is passed over (a second shot after a kill).
+  std::function<bool()> skipWhen;
+  /// WaitFor: done when true. Do: the action; false fails the step.
+  std::function<bool()> condition;
+  /// AimAt: the object to aim at (when set, `name` is only its label).
+  std::function<SceneObject*()> resolve;
+
+  /// The step as the failure message and the frame file name give it: PressButton("Play").
+  std::string label() const;
+};
+
+/// A button (canvas Button or touch control) by name, pressed and released on its centre once
+/// it can be pressed (shown, interactable, not covered by another widget).
+BotStep pressButton(std::string name, float timeout = 15.0f);
+/// Scene `buildIndex` is on screen (freshLoad: loaded again after the step began).
+BotStep waitForScene(int buildIndex, float timeout = 30.0f, bool freshLoad = false);
+/// The view turned with the look pad until the object's body is under the crosshair. The aim
+/// point is the middle of the first body hit receiver's collider below the object, else its
+/// position.
+BotStep aimAt(std::string objectName, float timeout = 20.0f);
+BotStep aimAt(std::string label, std::function<SceneObject*()> resolve, float timeout = 20.0f);
+/// The scope up (the "Zoom" button when it is down) and the zoom bar slid to `level`
+/// (0 = the first level); -1 lowers the scope.
+BotStep zoom(int level, float timeout = 10.0f);
+/// The same step, going on to the next one when it times out.
+BotStep orGoOn(BotStep step);
+/// The same step, passed over when `condition` holds as it comes up.
+BotStep unless(BotStep step, std::function<bool()> condition);
+/// A finger down on "Fire" once the rifle in hand is ready, lifted in the next frame.
+BotStep fire(float timeout = 10.0f);
+/// Waits until `condition` holds. A timeout of 0 checks once (an assertion).
+BotStep waitFor(std::string label, std::function<bool()> condition, float timeout = 10.0f);
+/// Runs `action` once; false fails the plan.
+BotStep doAction(std::string label, std::function<bool()> action);
+/// waitFor with timeout 0.
+BotStep expect(std::string label, std::function<bool()> condition);
+
+/// The bot: an engine module the app adds when asked (`--bot`) and tests add themselves.
+class PlayBot : public EngineModule {
+ public:
+  /// `framesDir`: folder for the step frames (created); empty writes none.
+  PlayBot(std::vector<BotStep> plan, std::string framesDir);
+
+  void present(Engine& engine) override;
+  void sceneLoaded(Engine& engine) override;
+  void sceneUnloading(Engine& engine) override;
+
+  /// Every step done, or one failed.
+  bool finished() const { return finished_; }
+  bool failed() const { return !failure_.empty(); }
+  /// "bot: step 4 of 12, PressButton("Mission1"): timed out after 15 s: ..." (empty: none).
+  const std::string& failure() const { return failure_; }
+  /// Ends the plan as failed from outside (the app's frame limit ran out).
+  void abort(const std::string& why);
+  /// Index of the step running now (== plan size when done).
+  size_t stepIndex() const { return step_; }
+  const std::vector<BotStep>& plan() const { return plan_; }
+  /// The frame files written so far, in order.
+  const std::vector<std::string>& framesWritten() const { return frames_; }
+  const std::string& framesDir() const { return framesDir_; }
+
+  /// Finger ids the bot injects with (an id of its own for each hand).
+  static constexpr int kButtonFinger = 7;
+  static constexpr int kLookFinger = 8;
+  static constexpr int kSliderFinger = 9;
+
+ private:
+  enum class Result { Running, Done, Failed };
+  Result runStep(Engine& engine, BotStep& s);
+  Result pressStep(Engine& engine, const std::string& name, int& phase);
+  Result aimStep(Engine& engine, BotStep& s);
+  Result zoomStep(Engine& engine, int level);
+  void beginStep();
+  void endStep(Engine& engine, bool ok);
+  void writeFrame(const std::string& name);
+  void liftFingers();
+
+  std::vector<BotStep> plan_;
+  std::string framesDir_;
+  size_t step_ = 0;
+  bool finished_ = false;
+  std::string failure_;
+  std::vector<std::string> frames_;
+
+  // The running step.
+  float elapsed_ = 0;  // unscaled seconds
+  int phase_ = 0;
+  int pressPhase_ = 0;   // a press inside another step (the zoom button)
+  std::string waiting_;  // what the step waits for, for the timeout message
+  int loadsAtStart_ = 0;
+  int loads_ = 0;
+  bool framesWarned_ = false;
+
+  // Fingers the bot holds down.
+  bool buttonDown_ = false, lookDown_ = false, sliderDown_ = false;
+  Vec2 lookAt_{0.0f}, sliderAt_{0.0f};
+  // The aim loop: screen motion of the target per pixel of drag (per axis), and the last drag.
+  Vec2 response_{1.0f, 1.0f};
+  Vec2 lastDrag_{0.0f}, lastError_{0.0f};
+  bool haveLast_ = false;
+  int settled_ = 0;
+  // The target's motion, for the lead.
+  Vec3 lastTarget_{0.0f}, targetVelocity_{0.0f};
+  bool haveTarget_ = false;
+};
+
+}  // namespace qv::game
