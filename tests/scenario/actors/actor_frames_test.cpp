@@ -22,6 +22,7 @@
 #include "platform/render/render_system.h"
 #include "platform/render/renderer.h"
 #include "scenario/actors/street.h"
+#include "support/frames_dir.h"
 
 using namespace qv;
 using namespace qv::game;
@@ -30,10 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path framesDir() {
-  const char* env = std::getenv("QV_FRAMES_DIR");
-  fs::path dir = env ? fs::path(env) : fs::temp_directory_path() / "quorvex_actor_frames";
-  fs::create_directories(dir);
-  return dir;
+  return test::framesDir("quorvex_actor_frames");
 }
 
 class ActorFrames : public ::testing::Test {

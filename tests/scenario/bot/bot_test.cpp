@@ -15,6 +15,7 @@
 #include "game/shared_state.h"
 #include "platform/core/log.h"
 #include "platform/store/prefs.h"
+#include "support/frames_dir.h"
 
 using namespace qv;
 using namespace qv::game;
@@ -23,8 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path scratch(const std::string& name) {
-  const char* env = std::getenv("QV_FRAMES_DIR");
-  fs::path dir = (env ? fs::path(env) : fs::temp_directory_path() / "quorvex_bot") / name;
+  fs::path dir = test::framesDir("quorvex_bot") / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -7,6 +7,7 @@
 #include "platform/render/capture.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/widgets.h"
+#include "support/frames_dir.h"
 #include "unit/mission/mission_fixture.h"
 
 using namespace qv;
@@ -15,10 +16,7 @@ using namespace qv::test;
 namespace {
 
 fs::path framesDir() {
-  const char* env = std::getenv("QV_FRAMES_DIR");
-  fs::path dir = env ? fs::path(env) : fs::temp_directory_path() / "quorvex_mission_frames";
-  fs::create_directories(dir);
-  return dir;
+  return test::framesDir("quorvex_mission_frames");
 }
 
 /// Mission 1's street with the mission HUD in place of the bare outcome component.

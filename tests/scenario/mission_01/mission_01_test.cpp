@@ -18,6 +18,7 @@
 #include "platform/render/capture.h"
 #include "platform/render/render_system.h"
 #include "platform/ui/widgets.h"
+#include "support/frames_dir.h"
 #include "unit/mission/mission_fixture.h"
 
 using namespace qv;
@@ -204,10 +205,7 @@ TEST_F(Placeholder, EveryUnbuiltIndexSaysSoAndItsButtonReturnsToTheMenu) {
 // ---- Frames ----------------------------------------------------------------------------------
 
 fs::path framesDir() {
-  const char* env = std::getenv("QV_FRAMES_DIR");
-  fs::path dir = env ? fs::path(env) : fs::temp_directory_path() / "quorvex_mission_01";
-  fs::create_directories(dir);
-  return dir;
+  return test::framesDir("quorvex_mission_01");
 }
 
 struct Mission01Frames : Mission01 {

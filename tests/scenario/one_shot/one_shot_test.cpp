@@ -24,6 +24,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_system.h"
 #include "platform/store/prefs.h"
+#include "support/frames_dir.h"
 
 using namespace qv;
 using namespace qv::game;
@@ -32,10 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path framesDir() {
-  const char* env = std::getenv("QV_FRAMES_DIR");
-  fs::path dir = env ? fs::path(env) : fs::temp_directory_path() / "quorvex_one_shot";
-  fs::create_directories(dir);
-  return dir;
+  return test::framesDir("quorvex_one_shot");
 }
 
 class OneShot : public ::testing::Test {

@@ -21,6 +21,7 @@
 #include "platform/render/render_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/widgets.h"
+#include "support/frames_dir.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -28,10 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path framesDir() {
-  const char* env = std::getenv("QV_FRAMES_DIR");
-  fs::path dir = env ? fs::path(env) : fs::temp_directory_path() / "quorvex_weapon";
-  fs::create_directories(dir);
-  return dir;
+  return test::framesDir("quorvex_weapon");
 }
 
 class TestRange : public ::testing::Test {
