@@ -40,6 +40,20 @@ def py(script):
     return lambda tree: [sys.executable, os.path.join(tree, script)]
 
 
+# Runs each script named on the command line in turn, each with its own folder importable (the
+# scene generators share tools/scenes/scenelib.py).
+RUN_ALL = ("import os, runpy, sys\n"
+           "for p in sys.argv[1:]:\n"
+           "    sys.path.insert(0, os.path.dirname(p)); runpy.run_path(p, run_name='__main__'); sys.path.pop(0)")
+
+
+def scripts_in(tree, folder):
+    """Every make_*.py in a folder of the tree, sorted: dropping a generator there adds it."""
+    d = os.path.join(tree, folder)
+    return [os.path.join(d, f) for f in sorted(os.listdir(d)) if f.startswith("make_") and f.endswith(".py")] \
+        if os.path.isdir(d) else []
+
+
 # (name, command for a tree, owned output patterns relative to the tree). Order matters: a later
 # generator may read what an earlier one wrote (the outfits read the humanoid).
 GENERATORS = [
@@ -66,11 +80,11 @@ GENERATORS = [
     ("ui skin", py("tools/ui/make_ui_skin.py"), ["assets/textures/ui/*.png"]),
     ("menu art", py("tools/frontend/make_menu_art.py"), ["assets/textures/frontend/*.png"]),
     ("menu templates", py("tools/frontend/make_menu_templates.py"), ["assets/templates/frontend/*.json"]),
-    ("scenes", lambda tree: [sys.executable, "-c",
-                             "import runpy, sys; [runpy.run_path(p) for p in sys.argv[1:]]",
-                             os.path.join(tree, "tools/scenes/make_mission_01.py"),
-                             os.path.join(tree, "tools/scenes/make_placeholder.py")],
-     ["assets/scenes/mission_01.json", "assets/scenes/placeholder.json"]),
+    ("scene kits", lambda tree: [sys.executable, "-c", RUN_ALL] + scripts_in(tree, "tools/kits"),
+     ["assets/models/kits/*/*.mesh.json", "assets/textures/kits/*/*.png", "assets/templates/kits/*/*.json"]),
+    ("scenes", lambda tree: [sys.executable, "-c", RUN_ALL] + scripts_in(tree, "tools/scenes"),
+     ["assets/scenes/mission_*.json", "assets/scenes/survival.json", "assets/scenes/free_mode.json",
+      "assets/scenes/placeholder.json"]),
 ]
 
 

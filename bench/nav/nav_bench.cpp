@@ -63,7 +63,7 @@ struct Walkers {
   void step() {
     for (NavAgent* a : agents)
       if (!a->hasPath() && !a->pathPending()) a->setDestination(City::street(rng));
-    nav->update(engine);
+    nav->frame(engine);
   }
 };
 

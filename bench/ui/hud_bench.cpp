@@ -89,7 +89,7 @@ struct Hud {
   }
 
   void frame() {
-    ui->update(*engine);
+    ui->frame(*engine);
     ui->beginGui(*engine);
     ui->endGui(*engine);
   }

@@ -1,0 +1,141 @@
+"""What every play-scene generator shares: the object list, templates placed by name, routes, the
+look of the sky, and the player's rig with the bullet camera and the mission HUD.
+
+    from scenelib import Scene
+    s = Scene("mission_02.json", seed=402)
+    s.look(...); s.sun(...); s.ground(...)
+    s.tmpl("templates/city/building_shop.json", "Shop", [x, 0, z], yaw=90)
+    s.route("Route", [(x, z), (x, z, y), ...])
+    s.rig(player_pos, enemy="Target")
+    s.write()
+
+Output is deterministic: fixed seeds, rounded positions, json with a fixed indent.
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PAVE = 0.15  # pavement height of the city street templates
+
+# Hits on these people do no damage: bystanders and passers-by.
+HARMLESS = {"Hips/Spine": {"Hit_Body": {"DamageMult": 0}}, "Hips/Spine/Head": {"Hit_Head": {"DamageMult": 0}}}
+CIVILIANS = ["civilian_1", "civilian_2", "civilian_3", "civilian_4"]
+
+
+def r3(v):
+    return [round(float(x), 3) for x in v]
+
+
+class Scene:
+    def __init__(self, filename, seed):
+        self.out = os.path.join(ROOT, "assets", "scenes", filename)
+        self.objects = []
+        self.rnd = random.Random(seed)
+        self.counts = {}
+
+    def add(self, o):
+        self.objects.append(o)
+        return o
+
+    def name(self, prefix):
+        """prefix01, prefix02, ... : a fresh name per call."""
+        self.counts[prefix] = self.counts.get(prefix, 0) + 1
+        return "%s%02d" % (prefix, self.counts[prefix])
+
+    def tmpl(self, t, name, pos, yaw=0.0, overrides=None, components=None, scale=None, children=None,
+             rotation=None):
+        o = {"template": t, "name": name, "position": r3(pos)}
+        if rotation:
+            o["rotation"] = rotation
+        elif yaw:
+            o["rotation"] = [0, yaw, 0]
+        if scale:
+            o["scale"] = scale
+        if components:
+            o["components"] = components
+        if overrides:
+            o["overrides"] = overrides
+        if children:
+            o["children"] = children
+        return self.add(o)
+
+    # ---- look -----------------------------------------------------------------------------------
+    def look(self, fog=True, fogDensity=0.0036, fogColor=(0.5, 0.41, 0.42), ambient=(0.4, 0.4, 0.5),
+             zenith=(0.1, 0.13, 0.28), horizon=(0.86, 0.5, 0.33), groundColor=(0.2, 0.17, 0.19),
+             shadowDistance=220, **extra):
+        c = {"type": "LookSettings", "fog": fog, "fogMode": 2, "fogDensity": fogDensity,
+             "fogColor": list(fogColor) + [1], "ambientColor": list(ambient) + [1],
+             "skyZenithColor": list(zenith) + [1], "skyHorizonColor": list(horizon) + [1],
+             "skyGroundColor": list(groundColor) + [1], "shadowDistance": shadowDistance}
+        c.update(extra)
+        return self.add({"name": "Look", "components": [c]})
+
+    def sun(self, rotation=(11, 3, 0), color=(1.0, 0.66, 0.42), intensity=1.15, shadows=True, strength=0.72):
+        return self.add({"name": "Sun", "rotation": list(rotation), "components": [{
+            "type": "Light", "lightType": 0, "color": list(color) + [1], "intensity": intensity,
+            "shadows": shadows, "shadowStrength": strength}]})
+
+    def ground(self, center, size, color="#34322f", name="Ground"):
+        over = {"": {"MeshRenderer": {"material": {"color": color}}}}
+        return self.tmpl("templates/surface.json", name, [center[0], -0.4, center[1]],
+                         scale=[size[0], 0.5, size[1]], overrides=over)
+
+    # ---- routes ---------------------------------------------------------------------------------
+    def route(self, name, pts, y=PAVE):
+        """A waypoint container: pts are (x, z) or (x, z, y)."""
+        kids = [{"name": "P%d" % i, "position": [round(p[0], 3), p[2] if len(p) > 2 else y, round(p[1], 3)]}
+                for i, p in enumerate(pts)]
+        return self.add({"name": name, "components": [{"type": "AIWayPoints",
+                        "waypoints": ["%s/P%d" % (name, i) for i in range(len(pts))]}], "children": kids})
+
+    @staticmethod
+    def at(pts, t):
+        """The point a fraction t along a closed loop of (x, z) points (t in segments)."""
+        i = int(t) % len(pts)
+        a, b = pts[i], pts[(i + 1) % len(pts)]
+        f = t - int(t)
+        return (a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f)
+
+    def person(self, outfit, name, pos, yaw=0.0, components=None, harmless=False, overrides=None):
+        over = dict(HARMLESS) if harmless else {}
+        if overrides:
+            over.update(overrides)
+        return self.tmpl("templates/outfits/%s.json" % outfit, name, pos, yaw=yaw,
+                         overrides=over or None, components=components)
+
+    # ---- the player's side ----------------------------------------------------------------------
+    def rig(self, player_pos, enemy=None, camera_pos=None, hud_overrides=None, player_yaw=0.0):
+        """The player's rig standing at player_pos (feet), the bullet camera with its presets, and
+        the mission HUD (General, GuiScript, LevelTimer and the panels). `enemy` names the object
+        the range plate measures to."""
+        cam = camera_pos or [player_pos[0], player_pos[1] + 1.0, player_pos[2] + 3.0]
+        self.tmpl("templates/action_camera.json", "ActionCamera", cam,
+                  overrides={"": {"AS_ActionCamera": {"RandomIndex": True}}})
+        p = {"template": "templates/player_rig.json", "name": "Player", "position": r3(player_pos)}
+        if player_yaw:
+            p["rotation"] = [0, player_yaw, 0]
+        self.add(p)
+        over = {"": {"General": {"Enemy": enemy}}} if enemy else {}
+        if hud_overrides:
+            for k, v in hud_overrides.items():
+                over.setdefault(k, {}).update(v)
+        h = {"template": "templates/mission_hud.json", "name": "MissionHUD"}
+        if over:
+            h["overrides"] = over
+        return self.add(h)
+
+    def script(self, name, *components):
+        """Mission scripts sit on an object of their own that no kill deactivates."""
+        return self.add({"name": name, "components": list(components)})
+
+    def write(self, note=""):
+        with open(self.out, "w") as f:
+            json.dump({"objects": self.objects}, f, indent=1)
+            f.write("\n")
+        print(os.path.basename(self.out), "objects", len(self.objects), note)
+
+
+def dist(a, b):
+    return math.dist(a, b)
