@@ -59,11 +59,7 @@ void loadBuildTable(Engine& engine) {
   auto text = readAsset(file, &err);
   if (!text) throw SceneLoadError(file + ": cannot read the scene table (" + err + ")");
   Json doc;
-  try {
-    doc = Json::parse(*text);
-  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
-    throw SceneLoadError(file + ": not valid JSON: " + e.what());
-  }
+  if (!parseJsonText(*text, doc, err)) throw SceneLoadError(file + ": " + err);
   auto scenes = doc.find("scenes");
   if (!doc.is_object() || scenes == doc.end() || !scenes->is_object())
     throw SceneLoadError(file + ": /scenes: expected {\"<build index>\": \"scenes/<file>.json\"}");
@@ -120,7 +116,11 @@ Game::Game(const GameConfig& config) : config_(config) {
   // Input first: every later module and component reads this frame's input.
   auto* input = engine_->addModule<InputSystem>(!config.headless);
   engine_->addModule<PhysicsWorld>();
-  engine_->addModule<NavWorld>();
+  // The crowd steps at a fixed 30 Hz (walkers placed between steps): attack waves cost the same
+  // at any frame rate, which matters most on a 2-core phone.
+  NavWorldConfig nav;
+  nav.stepRate = 30.0f;
+  engine_->addModule<NavWorld>(nav);
   engine_->addModule<AnimationSystem>();
   if (config.recordAudio)
     engine_->addModule<AudioSystem>(std::make_unique<RecordingAudioBackend>());

@@ -90,7 +90,17 @@ int runGame(const app::Options& opt) {
   if (!opt.captures.empty() && render) render->keepPresentedFrame(true);
   for (auto& c : opt.captures) {
     std::filesystem::path p(c.file);
-    captures[c.frame] = p.is_absolute() ? p.string() : services::dataPath(c.file);
+    const std::string path = p.is_absolute() ? p.string() : services::dataPath(c.file);
+    // The folder of a capture is made up front, so a typo fails now and not at frame N.
+    std::error_code ec;
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    if (ec) {
+      std::fprintf(stderr, "quorvex: --capture %ld:%s: cannot make the folder '%s' (%s)\n", c.frame,
+                   c.file.c_str(), folder.string().c_str(), ec.message().c_str());
+      return 2;
+    }
+    captures[c.frame] = path;
   }
 
   if (opt.scene) {

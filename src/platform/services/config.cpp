@@ -1,5 +1,7 @@
 #include "platform/services/config.h"
 
+#include "platform/core/reflect.h"
+
 #include <optional>
 
 #include "platform/core/assets.h"
@@ -35,11 +37,8 @@ void checkValues(const Json& j, const std::string& path, const std::string& file
 Config Config::parse(std::string_view json, const std::string& fileName) {
   Config c;
   c.file_ = fileName;
-  try {
-    c.root_ = Json::parse(json.begin(), json.end());
-  } catch (const Json::exception& e) {  // bad syntax, or a number too large for a double
-    throw ConfigError(fileName + ": not valid JSON: " + e.what());
-  }
+  std::string error;
+  if (!parseJsonText(json, c.root_, error)) throw ConfigError(fileName + ": " + error);
   if (!c.root_.is_object())
     throw ConfigError(fileName + ": the top level must be an object {...}, found " +
                       std::string(c.root_.type_name()));

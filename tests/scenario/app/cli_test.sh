@@ -44,6 +44,13 @@ JSON
 expect 0 "capture: wrote" -- --headless --frames 5 --data-dir "$out" --scene-file "$out/scene.json" \
   --capture 3:frame3.png --screen 320x240
 if [ ! -s "$out/frame3.png" ]; then echo "FAIL: no frame3.png in $out"; fail=1; fi
+# A capture into a folder that does not exist yet makes the folder; one that cannot be made
+# (a file stands where the folder would be) is refused before the run starts.
+expect 0 "capture: wrote" -- --headless --frames 5 --data-dir "$out" --scene-file "$out/scene.json" \
+  --capture 3:new/deeper/frame3.png --screen 320x240
+if [ ! -s "$out/new/deeper/frame3.png" ]; then echo "FAIL: no new/deeper/frame3.png in $out"; fail=1; fi
+expect 2 "cannot make the folder" -- --headless --frames 5 --data-dir "$out" --scene-file "$out/scene.json" \
+  --capture 3:frame3.png/inside.png --screen 320x240
 
 # --profile prints, at exit, a row of figures for every frame phase and every count.
 got=$("$bin" --headless --frames 3 --profile --data-dir "$out" --scene-file "$out/scene.json" --screen 320x240 2>&1)
