@@ -97,9 +97,12 @@ void AS_ActionCamera::SlowmotionOnce(float timescale, float slowduration) {
   if (timeScaleTarget != timescale) Slowmotion(timescale, slowduration);
 }
 
+// A switched-off camera (the scenes where it stays off) runs no frame hook that would bring time
+// back to 1, so it must not change the clock at once either: a preset's strike reaction would
+// otherwise leave the whole game in slow motion for good.
 void AS_ActionCamera::SlowmotionNow(float timescale, float slowduration) {
   Slowmotion(timescale, slowduration);
-  Engine::get().clocks().timeScale = timescale;
+  if (enabledAndActive()) Engine::get().clocks().timeScale = timescale;
 }
 
 void AS_ActionCamera::TimeSet(float scale) {
@@ -109,7 +112,7 @@ void AS_ActionCamera::TimeSet(float scale) {
 
 void AS_ActionCamera::TimeSetNow(float scale) {
   TimeSet(scale);
-  Engine::get().clocks().timeScale = scale;
+  if (enabledAndActive()) Engine::get().clocks().timeScale = scale;
 }
 
 void AS_ActionCamera::CameraActive() {

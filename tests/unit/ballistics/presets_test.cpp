@@ -92,6 +92,20 @@ TEST_F(PresetTest, FollowPresetInAGatedSceneLeavesTheCameraOffAndAMissGivesTheVi
   EXPECT_TRUE(player->get<AudioListener>()->enabled());
 }
 
+// In a gated scene the camera is off, so nothing would ever bring time back from a preset's
+// "at once" slow motion: the strike reaction of the hit-slow preset must leave the clock alone.
+TEST_F(PresetTest, ASwitchedOffCameraNeverLeavesTheGameInSlowMotion) {
+  auto* p = start<AP_HitSlowPreset>(1);
+  SceneObject* t = wall("Target", Vec3(0, 0, 60));
+  auto* receiver = t->add<Hit_Normal>();
+  cam_->setEnabled(false);
+  p->TargetDetected(nullptr, receiver, Vec3(0, 1, 59.9f));
+  cam_->TimeSetNow(0.1f);
+  EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+  frames(300);
+  EXPECT_FLOAT_EQ(timeScale(), 1.0f);
+}
+
 TEST_F(PresetTest, FastHitFramesTheTargetFromLengthCastBehindInALightSlowMotion) {
   auto* p = start<AP_FastHit>(3);
   SceneObject* t = wall("Target", Vec3(0, 0, 60));
