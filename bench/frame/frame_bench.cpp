@@ -127,3 +127,78 @@ static void BM_WalkersFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WalkersFrame)->Arg(0)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+/// A city quarter from the game's own templates: a street of 20 m pieces with blocks of
+/// buildings on both sides, lamps, props and parked cars, every one marked static by its
+/// template; the sun with shadows and a camera on a roof looking down the street. Static
+/// meshes are merged in cells of `cellSize` metres (0: not merged).
+struct CityQuarter {
+  explicit CityQuarter(float cellSize) {
+    setLogToStderr(false);
+    app::registerAllTypes();
+    EngineConfig ec;
+    ec.headless = true;
+    ec.assetRoot = std::string(QV_SOURCE_DIR) + "/assets";
+    engine = std::make_unique<Engine>(ec);
+    engine->addModule<PhysicsWorld>();
+    RenderConfig rc;
+    rc.headless = true;
+    rc.window.width = 1280;
+    rc.window.height = 720;
+    rc.staticCellSize = cellSize;
+    render = engine->addModule<RenderSystem>(rc);
+    Scene& scene = engine->scene();
+    scene.createObject("Look")->add<LookSettings>()->look.shadowDistance = 220.0f;
+    SceneObject* sun = scene.createObject("Sun");
+    sun->transform().setEuler({25, -60, 0});
+    sun->add<Light>();
+    SceneObject* cam = scene.createObject("Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition({0, 30, -20});
+    cam->transform().lookAt({0, 0, 120});
+    cam->add<Camera>()->farClipPlane = 800.0f;
+
+    const char* buildings[] = {"shop", "terrace", "brick_mid", "apartments", "office", "tower"};
+    const char* props[] = {"bench", "bin", "bollard", "crate_stack"};
+    const char* cars[] = {"red", "silver", "taxi", "blue", "black", "white"};
+    auto place = [&](const std::string& file, const Vec3& at, float yaw) {
+      SceneObject* t = loadTemplate(*engine, "templates/" + file + ".json");
+      scene.spawn(t, at, quatFromEuler({0, yaw, 0}));
+    };
+    for (int i = 0; i < 12; ++i) {
+      float z = float(i) * 20.0f;
+      place("city/street_straight", {0, 0, z}, 0);
+      for (int side = -1; side <= 1; side += 2) {
+        place("city/building_" + std::string(buildings[(i * 2 + (side > 0)) % 6]), {side * 22.0f, 0, z},
+              side > 0 ? -90.0f : 90.0f);
+        place("city/street_lamp", {side * 6.5f, 0.15f, z}, side > 0 ? -90.0f : 90.0f);
+        place("props/" + std::string(props[(i + (side > 0)) % 4]), {side * 5.5f, 0.15f, z + 6}, 0);
+        if (i % 2 == 0)
+          place("vehicles/car_" + std::string(cars[(i / 2 + (side > 0)) % 6]), {side * 2.5f, 0, z + 4}, 0);
+      }
+    }
+    engine->runFrames(3);
+  }
+  ~CityQuarter() { setLogToStderr(true); }
+  std::unique_ptr<Engine> engine;
+  RenderSystem* render;
+};
+
+}  // namespace
+
+// One frame of the city quarter (renderer CPU side, nothing sent to GL), with the static
+// templates merged in cells of Arg metres or (0) drawn one renderer at a time; the counters give
+// the draw calls and triangles a phone's GL would be sent.
+static void BM_CityQuarterFrame(benchmark::State& state) {
+  CityQuarter city(float(state.range(0)));
+  for (auto _ : state) city.engine->frame();
+  const RenderStats& st = city.render->stats();
+  state.counters["drawCalls"] = st.drawCalls();
+  state.counters["shadowDraws"] = st.shadowDrawCalls;
+  state.counters["triangles"] = double(st.triangles);
+  state.counters["cells"] = st.staticCells;
+}
+
+BENCHMARK(BM_CityQuarterFrame)->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);

@@ -17,7 +17,8 @@
 namespace qv::test {
 
 struct RenderScene {
-  explicit RenderScene(int width = 320, int height = 240, bool headless = false) {
+  explicit RenderScene(int width = 320, int height = 240, bool headless = false,
+                       float staticCellSize = RenderConfig{}.staticCellSize) {
     registerRenderTypes();
     EngineConfig ec;
     ec.headless = true;  // fixed frame time; the window is still real unless `headless`
@@ -27,6 +28,7 @@ struct RenderScene {
     rc.window.width = width;
     rc.window.height = height;
     rc.window.vsync = false;
+    rc.staticCellSize = staticCellSize;
     render = engine->addModule<RenderSystem>(rc);
   }
   ~RenderScene() { engine.reset(); }

@@ -14,7 +14,8 @@ and doors) facing +z. Their sub-meshes are: 0 walls (facade texture), 1 dark gla
 windows (drawn unlit, so they glow at dusk), 3 trim (vertex colours), 4 roof. Which windows
 are lit comes from each building's own seed. Street pieces lie on y = 0 (the road surface);
 pavements stand 0.15 above it behind a kerb. Everything a bullet can strike carries a collider
-tagged "scene" and a hit receiver with its impact sound.
+tagged "scene" and a hit receiver with its impact sound. Every template here is marked static
+(nothing in it moves), so the renderer merges its meshes with its neighbours'.
 """
 import math
 import os
@@ -248,13 +249,37 @@ def slab_on_face(m, base, nrm, tan, s0, s1, y0, y1, depth, color, slot=3):
     m.box(c, size, color, slot, faces=faces)
 
 
+FAR_DISTANCE = 120
+
+
+class Both:
+    """Draws into two meshes at once (a building and its far version)."""
+
+    def __init__(self, *meshes):
+        self.meshes = meshes
+
+    def __getattr__(self, name):
+        def call(*args, **kwargs):
+            for mesh in self.meshes:
+                getattr(mesh, name)(*args, **kwargs)
+        return call
+
+
 def building(name, w, d, floors, style, seed, lit_share=0.35):
     rnd = random.Random(seed)
     tex, rep, tint, trim, bay, win_w, win_h = STYLES[style]
     m = K.Mesh(slots=5)
+    # The far version: the same without the window frames, sills and roof vents (a tenth of a
+    # metre: under a pixel beyond FAR_DISTANCE at a 60 degree view 720 pixels high).
+    far = K.Mesh(slots=5)
+    mb = Both(m, far)
+    # The shadow caster: the same volumes in as few faces as hold their outline, with the long
+    # bands but without the windows, frames and sills (each less than a shadow texel).
+    sh = K.Mesh(slots=1)
     height = GROUND_H + FLOOR_H * (floors - 1)
     # Walls (no top: the roof is its own sub-mesh).
-    m.box([0, height / 2, 0], [w, height, d], "#ffffff", 0, uv_scale=rep, faces="+x-x+z-z")
+    mb.box([0, height / 2, 0], [w, height, d], "#ffffff", 0, uv_scale=rep, faces="+x-x+z-z")
+    sh.box([0, height / 2, 0], [w, height, d], faces="+x-x+z-z")
     sign = rnd.choice(SIGNS)
     for fi, (base, nrm, tan, length) in enumerate(faces_of(w, d)):
         n_bays = max(1, int(length // bay))
@@ -264,21 +289,22 @@ def building(name, w, d, floors, style, seed, lit_share=0.35):
             for b in range(n_bays):
                 s0 = -length / 2 + margin + b * bay
                 if b == n_bays // 2:  # door
-                    rect_on_face(m, base, nrm, tan, s0 + bay / 2 - 0.6, s0 + bay / 2 + 0.6, 0.0, 2.4, 0.03,
+                    rect_on_face(mb, base, nrm, tan, s0 + bay / 2 - 0.6, s0 + bay / 2 + 0.6, 0.0, 2.4, 0.03,
                                  "#3b2a20", 3)
                     continue
                 lit = rnd.random() < 0.8
-                rect_on_face(m, base, nrm, tan, s0 + 0.25, s0 + bay - 0.25, 0.5, 3.2, 0.05, slot=2 if lit else 1)
+                rect_on_face(mb, base, nrm, tan, s0 + 0.25, s0 + bay - 0.25, 0.5, 3.2, 0.05, slot=2 if lit else 1)
                 rect_on_face(m, base, nrm, tan, s0 + 0.15, s0 + bay - 0.15, 0.4, 3.3, 0.025, trim, 3)
             # Sign band over the shops.
-            slab_on_face(m, base, nrm, tan, -length / 2 + margin, length / 2 - margin, 3.45, 4.0, 0.12, sign)
+            slab_on_face(mb, base, nrm, tan, -length / 2 + margin, length / 2 - margin, 3.45, 4.0, 0.12, sign)
+            slab_on_face(sh, base, nrm, tan, -length / 2 + margin, length / 2 - margin, 3.45, 4.0, 0.12, sign, 0)
         # Upper floors.
         for f in range(1, floors):
             y0 = GROUND_H + FLOOR_H * (f - 1) + (0.9 if style != "office" else 0.35)
             for b in range(n_bays):
                 s_mid = -length / 2 + margin + (b + 0.5) * bay
                 lit = rnd.random() < lit_share
-                rect_on_face(m, base, nrm, tan, s_mid - win_w / 2, s_mid + win_w / 2, y0, y0 + win_h, 0.05,
+                rect_on_face(mb, base, nrm, tan, s_mid - win_w / 2, s_mid + win_w / 2, y0, y0 + win_h, 0.05,
                              slot=2 if lit else 1)
                 if style != "office":
                     rect_on_face(m, base, nrm, tan, s_mid - win_w / 2 - 0.1, s_mid + win_w / 2 + 0.1, y0 - 0.1,
@@ -288,40 +314,52 @@ def building(name, w, d, floors, style, seed, lit_share=0.35):
             if style != "brick" or f == 1:
                 # A band at each floor line (offices: the spandrel's edge).
                 yb = GROUND_H + FLOOR_H * (f - 1)
-                slab_on_face(m, base, nrm, tan, -length / 2, length / 2, yb - 0.12, yb + 0.06, 0.08, trim)
+                slab_on_face(mb, base, nrm, tan, -length / 2, length / 2, yb - 0.12, yb + 0.06, 0.08, trim)
+                slab_on_face(sh, base, nrm, tan, -length / 2, length / 2, yb - 0.12, yb + 0.06, 0.08, trim, 0)
     # Roof: the surface, a parapet, a stair housing, plant boxes and on some a water tank.
-    m.box([0, height, 0], [w, 0.0, d], slot=4, uv_scale=4.0, faces="+y")
+    mb.box([0, height, 0], [w, 0.0, d], slot=4, uv_scale=4.0, faces="+y")
+    sh.box([0, height, 0], [w, 0.0, d], faces="+y")
     pt, ph = 0.3, 0.9
     for c, s in (([0, height + ph / 2, d / 2 - pt / 2], [w, ph, pt]), ([0, height + ph / 2, -d / 2 + pt / 2], [w, ph, pt]),
                  ([w / 2 - pt / 2, height + ph / 2, 0], [pt, ph, d - 2 * pt]),
                  ([-w / 2 + pt / 2, height + ph / 2, 0], [pt, ph, d - 2 * pt])):
-        m.box(c, s, "#ffffff", 0, uv_scale=rep, faces="+x-x+z-z")
-        m.box([c[0], c[1] + ph / 2 + 0.04, c[2]], [s[0] + 0.1, 0.08, s[2] + 0.1], trim, 3)
+        mb.box(c, s, "#ffffff", 0, uv_scale=rep, faces="+x-x+z-z")
+        mb.box([c[0], c[1] + ph / 2 + 0.04, c[2]], [s[0] + 0.1, 0.08, s[2] + 0.1], trim, 3)
+        sh.box(c, s, faces="+x-x+z-z")
+        sh.box([c[0], c[1] + ph / 2 + 0.04, c[2]], [s[0] + 0.1, 0.08, s[2] + 0.1], faces="+x-x+y-y+z-z")
     hx, hz = rnd.uniform(-w / 4, w / 4), rnd.uniform(-d / 4, d / 4)
-    m.box([hx, height + 1.4, hz], [3.2, 2.8, 3.6], "#ffffff", 0, uv_scale=rep, faces="+x-x+z-z")
-    m.box([hx, height + 2.85, hz], [3.4, 0.1, 3.8], trim, 3)
-    rect_on_face(m, [hx, height, hz + 1.8], [0, 0, 1], [1, 0, 0], -0.5, 0.5, 0.0, 2.1, 0.02, "#4a4f55", 3)
+    mb.box([hx, height + 1.4, hz], [3.2, 2.8, 3.6], "#ffffff", 0, uv_scale=rep, faces="+x-x+z-z")
+    sh.box([hx, height + 1.45, hz], [3.2, 2.9, 3.6], faces="+x-x+y+z-z")
+    mb.box([hx, height + 2.85, hz], [3.4, 0.1, 3.8], trim, 3)
+    rect_on_face(mb, [hx, height, hz + 1.8], [0, 0, 1], [1, 0, 0], -0.5, 0.5, 0.0, 2.1, 0.02, "#4a4f55", 3)
     for i in range(rnd.randint(2, 4)):
         ax = rnd.uniform(-w / 2 + 1.5, w / 2 - 1.5)
         az = rnd.uniform(-d / 2 + 1.5, d / 2 - 1.5)
         if abs(ax - hx) < 3 and abs(az - hz) < 3:
             continue
-        m.box([ax, height + 0.6, az], [1.4, 1.2, 1.0], "#8d9297", 3)
+        mb.box([ax, height + 0.6, az], [1.4, 1.2, 1.0], "#8d9297", 3)
+        sh.box([ax, height + 0.6, az], [1.4, 1.2, 1.0], faces="+x-x+y+z-z")
         m.cylinder([ax, height + 1.2, az], [0, 1, 0], 0.35, 0.06, "#2c2f33", 3, segments=10)
     if rnd.random() < 0.6 and w > 12:
         tx, tz = -hx * 0.8, -hz * 0.8 + (2 if hz < 0 else -2)
         for lx in (-0.9, 0.9):
             for lz in (-0.9, 0.9):
-                m.box([tx + lx, height + 1.0, tz + lz], [0.12, 2.0, 0.12], "#3d3a36", 3)
-        m.cylinder([tx, height + 2.0, tz], [0, 1, 0], 1.3, 2.2, "#6b5a48", 3, segments=14)
-        m.cylinder([tx, height + 4.2, tz], [0, 1, 0], 1.3, 0.5, "#57493b", 3, segments=14, radius_end=0.2)
+                mb.box([tx + lx, height + 1.0, tz + lz], [0.12, 2.0, 0.12], "#3d3a36", 3)
+                sh.box([tx + lx, height + 1.0, tz + lz], [0.12, 2.0, 0.12], faces="+x-x+z-z")
+        mb.cylinder([tx, height + 2.0, tz], [0, 1, 0], 1.3, 2.2, "#6b5a48", 3, segments=14)
+        mb.cylinder([tx, height + 4.2, tz], [0, 1, 0], 1.3, 0.5, "#57493b", 3, segments=14, radius_end=0.2)
+        sh.cylinder([tx, height + 2.0, tz], [0, 1, 0], 1.3, 2.2, segments=10, smooth=False)
+        sh.cylinder([tx, height + 4.2, tz], [0, 1, 0], 1.3, 0.5, segments=10, smooth=False, radius_end=0.2)
     mesh = m.write(MOD + name + ".mesh.json")
+    shadow = sh.write(MOD + name + "_shadow.mesh.json")
+    far_mesh = far.write(MOD + name + "_far.mesh.json")
     wall = mat(TEX + tex, tint)
     materials = [wall, mat(TEX + "window_dark.png"), mat(TEX + "window_lit.png", lit=False), mat(),
                  mat(TEX + "roof.png")]
     K.write_template("templates/city/" + name + ".json", {
-        "name": name, "tag": "scene", "components": [
-            {"type": "MeshRenderer", "mesh": mesh, "materials": materials},
+        "name": name, "tag": "scene", "static": True, "components": [
+            {"type": "MeshRenderer", "mesh": mesh, "materials": materials, "shadowMesh": shadow,
+             "farMesh": far_mesh, "farDistance": FAR_DISTANCE},
             box_collider([0, (height + ph) / 2, 0], [w, height + ph, d]),
             impact()]})
     return height
@@ -408,7 +446,7 @@ def write_street(name, m, colliders):
     """colliders: (centre, size) boxes: the road's top at 0, the pavements' at the kerb height."""
     mesh = m.write(MOD + name + ".mesh.json")
     K.write_template("templates/city/" + name + ".json", {
-        "name": name, "tag": "scene", "components": [
+        "name": name, "tag": "scene", "static": True, "components": [
             {"type": "MeshRenderer", "mesh": mesh, "materials": STREET_MATS, "castShadows": False}]
         + [box_collider(c, s) for c, s in colliders] + [impact()]})
 
@@ -431,7 +469,7 @@ def street_lamp():
     m.box([0, 5.915, 1.55], [0.28, 0.03, 0.6], "#ffffff", 1, faces="-y+x-x+z-z")
     mesh = m.write(MOD + "street_lamp.mesh.json")
     K.write_template("templates/city/street_lamp.json", {
-        "name": "StreetLamp", "tag": "scene", "components": [
+        "name": "StreetLamp", "tag": "scene", "static": True, "components": [
             {"type": "MeshRenderer", "mesh": mesh,
              "materials": [mat(), mat(color=[1.0, 0.86, 0.6, 1], lit=False)]},
             box_collider([0, 3.0, 0], [0.3, 6.0, 0.3]),
@@ -451,7 +489,7 @@ def prop(name, m, materials, collider, sound="sounds/impact_concrete.wav", shado
     if not shadows:
         r["castShadows"] = False
     K.write_template("templates/props/" + name + ".json", {
-        "name": name, "tag": "scene", "components": [r, box_collider(*collider), impact(sound)]})
+        "name": name, "tag": "scene", "static": True, "components": [r, box_collider(*collider), impact(sound)]})
 
 
 def props():

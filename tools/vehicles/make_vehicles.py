@@ -9,6 +9,11 @@ stands on its origin facing +z. Wheels are child objects at their axles ("Wheel_
 about their own x axis; the helicopter's "Rotor" spins about y and its "TailRotor" about x.
 Empty "Seat" children mark where a rider or driver sits.
 
+The cars are marked static: as templates nothing moves them, so parked cars are merged with the
+street around them. A scene that drives one (a mover on it, or wheels a script spins) sets
+"static": false on that object; one left static that moves anyway is drawn on its own from its
+first move. The motorbike and the helicopter turn their wheels and rotors and are not static.
+
 Car sub-meshes: 0 paint (the template's colour), 1 glass, 2 trim (vertex colours: tyres,
 bumpers, grille), 3 headlights and 4 tail lights (both drawn unlit, so they glow).
 """
@@ -78,20 +83,40 @@ def car_body():
     return m.write(MOD + "car_body.mesh.json")
 
 
+def car_shadow():
+    """What a car casts: the body and cabin outlines alone (bumpers, plates and lamps are
+    thinner than a shadow texel)."""
+    m = K.Mesh(slots=1)
+    lower = [(-2.2, 0.28), (2.2, 0.28), (2.27, 0.5), (2.2, 0.78), (1.0, 0.95), (-1.7, 0.98), (-2.22, 0.9),
+             (-2.27, 0.55)]
+    m.prism(lower, -0.88, 0.88, axis="x")
+    m.prism([(0.95, 0.95), (0.25, 1.4), (-1.15, 1.42), (-1.72, 0.98)], -0.8, 0.8, axis="x")
+    return m.write(MOD + "car_body_shadow.mesh.json")
+
+
+def wheel_shadow(name, radius, width):
+    m = K.Mesh(slots=1)
+    m.cylinder([-width / 2, 0, 0], [1, 0, 0], radius, width, segments=8, smooth=False)
+    return m.write(MOD + name + "_shadow.mesh.json")
+
+
 CAR_COLOURS = [("red", "#a8141b"), ("blue", "#1d4c94"), ("white", "#e4e4df"), ("black", "#1b1c1f"),
                ("silver", "#9ba1a7"), ("taxi", "#f0b400")]
 
 
 def cars():
     body = car_body()
+    body_shadow = car_shadow()
     w = wheel("car_wheel", 0.33, 0.22, 0.6)
+    w_shadow = wheel_shadow("car_wheel", 0.33, 0.22)
     for name, colour in CAR_COLOURS:
-        wheels = [{"name": n, "position": [x, 0.33, z], "components": [{"type": "MeshRenderer", "mesh": w}]}
+        wheels = [{"name": n, "position": [x, 0.33, z],
+                   "components": [{"type": "MeshRenderer", "mesh": w, "shadowMesh": w_shadow}]}
                   for n, x, z in (("Wheel_FL", -0.8, 1.35), ("Wheel_FR", 0.8, 1.35), ("Wheel_RL", -0.8, -1.35),
                                   ("Wheel_RR", 0.8, -1.35))]
         K.write_template(TPL + "car_" + name + ".json", {
-            "name": "Car", "tag": "scene", "components": [
-                {"type": "MeshRenderer", "mesh": body,
+            "name": "Car", "tag": "scene", "static": True, "components": [
+                {"type": "MeshRenderer", "mesh": body, "shadowMesh": body_shadow,
                  "materials": [{"color": colour}, GLASS, TRIM, HEADLIGHT, TAILLIGHT]},
                 {"type": "BoxCollider", "center": [0, 0.85, 0], "size": [1.8, 1.15, 4.5]},
                 impact()],

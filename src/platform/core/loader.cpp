@@ -211,16 +211,17 @@ class FileBuilder final : public ReadContext {
 
   void applyObjectFields(SceneObject* obj, const Json& j, const std::string& jp) {
     static const std::unordered_set<std::string_view> known = {
-        "name",  "tag",        "layer",    "active",   "position",  "rotation",
-        "scale", "components", "children", "template", "overrides", "persistent"};
+        "name",       "tag",      "layer",    "active",    "position",   "rotation", "scale",
+        "components", "children", "template", "overrides", "persistent", "static"};
     for (auto& [key, value] : j.items())
       if (!known.count(key)) fail(jsonPathJoin(jp, key), "unknown object property '" + key + "'");
-    for (const char* key : {"name", "tag", "layer", "active", "persistent", "position", "rotation", "scale"})
+    for (const char* key :
+         {"name", "tag", "layer", "active", "persistent", "static", "position", "rotation", "scale"})
       if (auto it = j.find(key); it != j.end()) applyObjectField(obj, key, *it, jsonPathJoin(jp, key));
   }
 
   /// One property of an object entry or override: name, tag, layer, active, persistent,
-  /// position, rotation or scale. `jp` is the value's own path.
+  /// static, position, rotation or scale. `jp` is the value's own path.
   void applyObjectField(SceneObject* obj, std::string_view key, const Json& value, const std::string& jp) {
     try {
       if (key == "name") {
@@ -230,10 +231,14 @@ class FileBuilder final : public ReadContext {
       } else if (key == "layer") {
         if (!value.is_number_integer()) throw FieldError("expected a layer number 0..31");
         obj->setLayer(readJsonInt(value, 0, 31));
-      } else if (key == "active" || key == "persistent") {
+      } else if (key == "active" || key == "persistent" || key == "static") {
         if (!value.is_boolean()) throw FieldError("expected true or false");
-        key == "active" ? obj->setActiveWhileBuilding(value.get<bool>())
-                        : obj->setPersistent(value.get<bool>());
+        if (key == "active")
+          obj->setActiveWhileBuilding(value.get<bool>());
+        else if (key == "persistent")
+          obj->setPersistent(value.get<bool>());
+        else
+          obj->setStatic(value.get<bool>());
       } else if (key == "position") {
         obj->transform().setLocalPosition(readVec3(value, jp));
       } else if (key == "rotation") {
@@ -318,7 +323,7 @@ class FileBuilder final : public ReadContext {
             continue;
           }
           if (key == "tag" || key == "name" || key == "layer" || key == "position" || key == "rotation" ||
-              key == "scale") {
+              key == "scale" || key == "static") {
             applyObjectField(target, key, fields, kp);
             continue;
           }

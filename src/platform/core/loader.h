@@ -8,11 +8,14 @@
 ///     "position": [x, y, z], "rotation": [pitch, yaw, roll], "scale": [x, y, z],
 ///     "components": [ { "type": "Gun", "FireRate": 0.1, "Bullets": "template:templates/bullet.json" } ],
 ///     "children": [ <object>, ... ] }
+///   and optionally "persistent": true (kept across scene loads, top level only) and
+///   "static": true (never moves: the renderer may merge its meshes and those below it with
+///   their neighbours'; an object that moves anyway is drawn on its own from then on).
 /// An object made from a template, with changes:
 ///   { "template": "templates/rig.json", "name": "...", "position": [...],
 ///     "overrides": { "Camera/Main": { "Camera": { "fieldOfView": 40 } } } }
 ///   where each override key is a path inside the template ("" for its root), mapping component
-///   type names to field values (or "active": false, "tag", "layer").
+///   type names to field values (or "active": false, "tag", "layer", "static").
 /// A template file is { "root": <object> }. Its root may itself be a template copy with changes
 /// ({ "root": { "template": "templates/bullet.json", "name": "...", "overrides": {...} } }): a variant
 /// that follows its base when the base file changes.

@@ -207,6 +207,12 @@ SceneObject::~SceneObject() {
   components_.clear();
 }
 
+bool SceneObject::staticInTree() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (t->object()->static_) return true;
+  return false;
+}
+
 void SceneObject::setActive(bool on) {
   if (selfActive_ == on) return;
   selfActive_ = on;

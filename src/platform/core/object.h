@@ -284,6 +284,13 @@ class SceneObject : public Object {
   /// Kept when another scene loads (top-level objects only; children go with their root).
   bool persistent() const { return persistent_; }
   void setPersistent(bool on) { persistent_ = on; }
+  /// Marked as never moving (scene key "static"): the renderer may merge the meshes of this
+  /// object and everything below it with their neighbours. Set while loading; an object so
+  /// marked that moves anyway is drawn correctly, only without the merging.
+  bool selfStatic() const { return static_; }
+  void setStatic(bool on) { static_ = on; }
+  /// Marked static itself or below an object that is.
+  bool staticInTree() const;
   /// A template held for copying: never updated, never found by scene lookups.
   bool isTemplate() const { return template_; }
 
@@ -370,6 +377,7 @@ class SceneObject : public Object {
   bool selfActive_ = true;
   bool activeInTree_ = true;
   bool persistent_ = false;
+  bool static_ = false;
   bool template_ = false;
   bool building_ = false;  // being copied or loaded: no hooks until the tree is complete
   Transform transform_{this};

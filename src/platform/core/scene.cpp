@@ -223,6 +223,7 @@ SceneObject* Scene::copyTree(const SceneObject* original, Transform* parent) {
     c->template_ = p ? p->object()->template_ : false;
     c->tag_ = s->tag_;
     c->layer_ = s->layer_;
+    c->static_ = s->static_;
     c->selfActive_ = s->selfActive_;
     c->transform_.localPosition_ = s->transform_.localPosition_;
     c->transform_.localRotation_ = s->transform_.localRotation_;

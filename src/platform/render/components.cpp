@@ -70,6 +70,9 @@ void MeshRenderer::describe(Describer& d) {
   d.field("mesh", mesh);
   d.field("material", material);
   d.field("materials", materials);
+  d.field("shadowMesh", shadowMesh);
+  d.field("farMesh", farMesh);
+  d.field("farDistance", farDistance);
 }
 
 Bounds MeshRenderer::worldBounds() const {

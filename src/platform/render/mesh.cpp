@@ -132,6 +132,16 @@ unsigned Mesh::glVertexArray() const {
   return vao_;
 }
 
+bool Mesh::keepOnlyInGl() {
+  if (!glVertexArray()) return false;
+  positions_ = {};
+  normals_ = {};
+  uvs_ = {};
+  colors_ = {};
+  indices_ = {};
+  return true;
+}
+
 // ============================================================================================
 // Primitives
 // ============================================================================================

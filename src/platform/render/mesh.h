@@ -94,6 +94,11 @@ class Mesh {
 
   /// Render module only: GL vertex array of the mesh (uploaded on first call), 0 without GL.
   unsigned glVertexArray() const;
+  /// Render module only: uploads the mesh now and frees the vertex and index lists (the
+  /// sub-meshes and bounds stay). For meshes only the renderer draws and that it makes again
+  /// when the GL context is new (a phone app's context can be lost in the background). False,
+  /// keeping the lists, without GL.
+  bool keepOnlyInGl();
 
  private:
   std::string name_;

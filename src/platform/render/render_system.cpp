@@ -3,6 +3,7 @@
 // [SECTION] State            the module's GL objects and frame lists
 // [SECTION] Gathering        the live renderers, kept between frames, refreshed where changed
 // [SECTION] Culling          camera mask, per-layer distances, frustum
+// [SECTION] Static cells     still meshes merged per spatial cell, per look
 // [SECTION] Batching         runs of the kept sorted items, instance data
 // [SECTION] Shadows          the sun's shadow map over the near part of the main view
 // [SECTION] Camera passes    clear, sky, opaque, lines, transparent, particles
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <map>
 #include <tuple>
 #include <unordered_map>
 
@@ -50,6 +53,28 @@ struct Slot {
   bool transparent;
 };
 
+// What the lit shader draws of a material: two materials with equal looks draw the same pixels,
+// so still meshes that share one can be merged into one mesh.
+struct MaterialLook {
+  Color color;
+  const Texture* texture;
+  Vec2 tiling;
+  Color emission;
+  bool lit;
+  bool doubleSided;
+
+  static MaterialLook of(const Material& m) {
+    return {m.color, m.texture.get(), m.tiling, m.emission, m.lit, m.doubleSided};
+  }
+  bool operator==(const MaterialLook& o) const {
+    return color == o.color && texture == o.texture && tiling == o.tiling && emission == o.emission &&
+           lit == o.lit && doubleSided == o.doubleSided;
+  }
+};
+
+// A cell of the static grid, by its x and z index.
+using CellKey = std::pair<int32_t, int32_t>;
+
 // One live mesh renderer and what the passes need of it, kept between frames. It is looked
 // at every frame and worked out again only where something changed: the world matrix (moved),
 // the mesh or its geometry, the materials, the layer or the shadow flags.
@@ -71,6 +96,46 @@ struct Drawable {
   bool receive = true;
   bool anyTransparent = false;
   bool remake = false;  // its opaque items must be made again
+  // Static (its object or one above marked so): its opaque sub-meshes are drawn from the
+  // merged mesh of its cell instead of items of their own. One that moves stops being so.
+  bool isStatic = false;
+  bool inCell = false;  // part of `cell`'s merged mesh as that was last built
+  CellKey cell{0, 0};
+  std::vector<MaterialLook> looks;   // static only: per sub-mesh, as merged
+  const Mesh* shadowMesh = nullptr;  // static only: what it casts with, as merged (null: mesh)
+  const uint32_t* shadowIndices = nullptr;
+  const Mesh* farMesh = nullptr;  // static only: its far version, as merged (null: none)
+  const uint32_t* farIndices = nullptr;
+  float farDistance = 0.0f;
+};
+
+// One merged mesh of a cell: the static sub-meshes there that share look, shadow flags and
+// layer, moved into world space.
+struct StaticGroup {
+  Material material;    // a copy: what the group draws with, whoever owned the original
+  uint32_t sub = 0;     // its range in the cell's mesh
+  uint32_t farSub = 0;  // the same with the far versions of those that have one
+  Bounds bounds;
+  int layer = 0;
+  bool receive = true;
+  bool castShadows = true;
+  bool seen = false;  // by the camera being drawn
+};
+
+// The static meshes of one cell of the grid, merged (rebuilt when one of them comes, goes or
+// changes). The cell's mesh holds one sub-mesh per group and after them one more with every
+// caster's triangles (or its shadow mesh's), which the shadow pass draws in one call.
+struct StaticCell {
+  std::unique_ptr<Mesh> mesh;
+  std::vector<StaticGroup> groups;
+  uint32_t shadowSub = ~0u;  // the casters' range, or none
+  Bounds bounds, casterBounds;
+  // Beyond this (at a 60 degree view 720 pixels high) the groups draw their far ranges; 0:
+  // no member has a far version.
+  float farDistance = 0.0f;
+  bool far = false;         // for the camera being drawn
+  bool shadowSeen = false;  // by the sun this frame
+  bool dirty = false;
 };
 
 // One opaque sub-mesh of a drawable. The list of them is kept between frames, sorted by mesh,
@@ -160,6 +225,7 @@ struct RenderSystem::Impl {
   Draw2D draw2d;
   RenderStats stats;
   bool submit = true;
+  bool drawing = true;  // see setDrawing
   bool keepFrame = false;
   bool presented = false;  // present() ran since the last render()
   std::vector<std::function<void(const RgbImage&)>> captureRequests;
@@ -204,6 +270,11 @@ struct RenderSystem::Impl {
   std::vector<ParticleEffect*> effects;
   std::vector<LineRenderer*> lineRenderers;
   std::vector<Camera*> cams;
+  // Static cells (see StaticCell), in grid order, and what a rebuild needs.
+  std::map<CellKey, StaticCell> cells;
+  bool cellsDirty = false;
+  std::vector<uint32_t> cellMembers;  // drawables of the dirty cells, sorted by cell
+  std::vector<uint32_t> vertexMap;    // a member mesh's vertex to its merged one
 
   // Sun shadow of this frame.
   bool shadowOn = false;
@@ -217,11 +288,14 @@ struct RenderSystem::Impl {
   void takeLiveSet(const LiveSet<MeshRenderer>& live);
   void refresh(Drawable& d);
   void remakeItems();
+  void markCell(Drawable& d);
+  void rebuildCells();
+  void buildCell(StaticCell& cell, const uint32_t* members, size_t count);
   void cull(const Camera& cam, const Mat4& viewProj);
   void batchOpaque(bool shadowPass);
   void batchTransparent(const Camera& cam);
   void startInstances(size_t n);
-  void addInstance(const Drawable& d, bool newBatch, const Batch& key);
+  void addInstance(const float* instance, bool newBatch, const Batch& key);
   void countBatches(bool shadowPass);
   void drawShadowMap(Camera* cam, const Light* sun, const SceneLook& look);
   void drawCamera(Camera& cam, const SceneLook& look, const Light* sun);
@@ -239,6 +313,9 @@ struct RenderSystem::Impl {
 void RenderSystem::Impl::ensureGl() {
   if (glGeneration == gl::generation() && litProg) return;
   glGeneration = gl::generation();
+  // Merged cells live in GL only: a new context needs them merged again.
+  for (auto& [key, cell] : cells) cell.dirty = true;
+  cellsDirty = cellsDirty || !cells.empty();
   litProg = gl::buildProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
   shadowProg = gl::buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
   skyProg = gl::buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
@@ -328,6 +405,7 @@ void RenderSystem::Impl::gather(Engine& engine) {
     remake = remake || d.remake;
   }
   if (remake) remakeItems();
+  if (cellsDirty) rebuildCells();
 }
 
 // The live set changed: the list follows it (in its order, the scene's), keeping what was
@@ -344,9 +422,14 @@ void RenderSystem::Impl::takeLiveSet(const LiveSet<MeshRenderer>& live) {
       newPlace[it->second] = uint32_t(drawables.size());
       drawables.push_back(std::move(oldDrawables[it->second]));
     } else {
-      drawables.emplace_back().renderer = r;
+      Drawable& d = drawables.emplace_back();
+      d.renderer = r;
+      d.isStatic = config.staticCellSize > 0 && r->object()->staticInTree();
     }
   }
+  // A static one that left takes its cell's merged mesh with it.
+  for (uint32_t i = 0; i < oldDrawables.size(); ++i)
+    if (newPlace[i] == kGone && oldDrawables[i].inCell) markCell(oldDrawables[i]);
   oldDrawables.clear();
   for (Item& it : items) it.drawable = newPlace[it.drawable];
   std::erase_if(items, [](const Item& it) { return it.drawable == kGone; });
@@ -362,12 +445,22 @@ void RenderSystem::Impl::refresh(Drawable& d) {
   bool remake = geometry;
   d.mesh = mesh;
   d.meshIndices = indices;
+  const int prevLayer = d.layer;
+  const bool prevCast = d.castShadows;
   d.layer = r.object()->layer();
   d.castShadows = r.castShadows;
   bool hasTriangles = mesh && !mesh->indices().empty() && r.enabled();
   if (hasTriangles) {
     const Mat4& world = r.transform().worldMatrix();
     if (geometry || std::memcmp(glm::value_ptr(world), d.instance, 16 * sizeof(float)) != 0) {
+      if (d.isStatic && !d.fresh && !geometry) {
+        // Marked static but moving: it leaves its cell and is drawn on its own from now on.
+        logInfo("render: '", r.object()->name(), "' is marked static but moves; drawn unmerged from now on");
+        if (d.inCell) markCell(d);
+        d.inCell = false;
+        d.isStatic = false;
+        remake = true;
+      }
       std::memcpy(d.instance, glm::value_ptr(world), 16 * sizeof(float));
       glm::mat3 m3(world);
       float det = glm::determinant(m3);
@@ -385,6 +478,7 @@ void RenderSystem::Impl::refresh(Drawable& d) {
   remake = remake || drawn != d.drawn || d.receive != r.receiveShadows;
   d.drawn = drawn;
   d.receive = r.receiveShadows;
+  bool looksChanged = false;
   if (drawn) {
     size_t subs = mesh->subMeshes().size();
     if (d.slots.size() != subs) {
@@ -399,9 +493,265 @@ void RenderSystem::Impl::refresh(Drawable& d) {
         remake = true;
       }
     }
+    if (d.isStatic) {
+      const Mesh* shadow = r.shadowMesh.get();
+      const uint32_t* shadowIndices = shadow ? shadow->indices().data() : nullptr;
+      if (shadow != d.shadowMesh || shadowIndices != d.shadowIndices) {
+        d.shadowMesh = shadow;
+        d.shadowIndices = shadowIndices;
+        looksChanged = true;
+      }
+      // A far version counts only with the same material slots.
+      const Mesh* far =
+          r.farMesh && r.farDistance > 0 && r.farMesh->subMeshes().size() == subs ? r.farMesh.get() : nullptr;
+      const uint32_t* farIndices = far ? far->indices().data() : nullptr;
+      float farDistance = far ? r.farDistance : 0.0f;
+      if (far != d.farMesh || farIndices != d.farIndices || farDistance != d.farDistance) {
+        d.farMesh = far;
+        d.farIndices = farIndices;
+        d.farDistance = farDistance;
+        looksChanged = true;
+      }
+      // The merged mesh draws with copies of the materials: a change inside one shows too.
+      if (d.looks.size() != subs) {
+        d.looks.resize(subs);
+        looksChanged = true;
+      }
+      for (size_t s = 0; s < subs; ++s) {
+        MaterialLook look = MaterialLook::of(*d.slots[s].material);
+        if (!(look == d.looks[s])) {
+          d.looks[s] = look;
+          looksChanged = true;
+        }
+      }
+    }
+  }
+  if (d.isStatic) {
+    const Vec3 c = d.bounds.center();
+    CellKey cell{int32_t(std::floor(c.x / config.staticCellSize)),
+                 int32_t(std::floor(c.z / config.staticCellSize))};
+    bool wanted = drawn;
+    if (remake || looksChanged || d.inCell != wanted || (wanted && cell != d.cell) ||
+        (d.inCell && (d.layer != prevLayer || d.castShadows != prevCast))) {
+      if (d.inCell) markCell(d);  // the cell it was merged into
+      d.cell = cell;
+      d.inCell = wanted;
+      if (wanted) markCell(d);
+    }
   }
   d.fresh = false;
   d.remake = d.remake || remake;
+}
+
+// ============================================================================================
+// [SECTION] Static cells
+// ============================================================================================
+
+void RenderSystem::Impl::markCell(Drawable& d) {
+  cells[d.cell].dirty = true;
+  cellsDirty = true;
+}
+
+// Merges again every cell marked dirty, from the static drawables now in it.
+void RenderSystem::Impl::rebuildCells() {
+  cellsDirty = false;
+  cellMembers.clear();
+  for (uint32_t i = 0; i < drawables.size(); ++i) {
+    const Drawable& d = drawables[i];
+    if (d.isStatic && d.inCell && cells[d.cell].dirty) cellMembers.push_back(i);
+  }
+  // By cell, in scene order within one (a stable order: the same scene merges the same way).
+  std::stable_sort(cellMembers.begin(), cellMembers.end(),
+                   [&](uint32_t a, uint32_t b) { return drawables[a].cell < drawables[b].cell; });
+  size_t at = 0;
+  for (auto it = cells.begin(); it != cells.end();) {
+    StaticCell& cell = it->second;
+    size_t end = at;
+    while (end < cellMembers.size() && drawables[cellMembers[end]].cell == it->first) ++end;
+    if (cell.dirty) {
+      buildCell(cell, cellMembers.data() + at, end - at);
+      cell.dirty = false;
+    }
+    at = end;
+    if (cell.groups.empty())
+      it = cells.erase(it);
+    else
+      ++it;
+  }
+}
+
+// One cell's merged mesh from its members: each opaque sub-mesh goes, moved into world space,
+// into the group of its look, shadow flags and layer. Normals are turned by the member's normal
+// matrix but not normalised, exactly as the shader would turn them, so the pixels are the same.
+void RenderSystem::Impl::buildCell(StaticCell& cell, const uint32_t* members, size_t count) {
+  struct Part {
+    uint32_t drawable, slot;
+    uint32_t first = 0, count = 0;  // its triangles' indices in the merged mesh
+  };
+  struct PendingGroup {
+    StaticGroup group;
+    MaterialLook look;
+    std::vector<Part> parts;
+  };
+  std::vector<PendingGroup> built;
+  for (size_t k = 0; k < count; ++k) {
+    const Drawable& d = drawables[members[k]];
+    for (uint32_t s = 0; s < d.slots.size(); ++s) {
+      if (d.slots[s].transparent) continue;
+      const SubMesh& sm = d.mesh->subMeshes()[s];
+      if (sm.indexCount == 0) continue;
+      const MaterialLook& look = d.looks[s];
+      auto g = std::find_if(built.begin(), built.end(), [&](const PendingGroup& b) {
+        return b.look == look && b.group.receive == d.receive && b.group.castShadows == d.castShadows &&
+               b.group.layer == d.layer;
+      });
+      if (g == built.end()) {
+        PendingGroup b;
+        b.group.material = *d.slots[s].material;
+        b.group.material.name.clear();
+        b.group.layer = d.layer;
+        b.group.receive = d.receive;
+        b.group.castShadows = d.castShadows;
+        b.look = look;
+        built.push_back(std::move(b));
+        g = built.end() - 1;
+      }
+      g->parts.push_back({members[k], s, 0, 0});
+    }
+  }
+
+  std::vector<Vec3> positions, normals;
+  std::vector<Vec2> uvs;
+  std::vector<Color> colors;
+  std::vector<uint32_t> indices;
+  std::vector<SubMesh> subs;
+  const Bounds none{Vec3(std::numeric_limits<float>::max()), Vec3(-std::numeric_limits<float>::max())};
+  auto grow = [](Bounds& b, const Bounds& by) { b = {glm::min(b.min, by.min), glm::max(b.max, by.max)}; };
+  // Appends a sub-mesh of a drawable's mesh (or shadow mesh) moved into world space.
+  auto append = [&](const Drawable& d, const Mesh& mesh, const SubMesh& sm, Bounds& bounds) {
+    const Mat4 world = glm::make_mat4(d.instance);
+    const glm::mat3 normal = glm::make_mat3(d.instance + 16);
+    vertexMap.assign(mesh.positions().size(), kGone);
+    const uint32_t* src = mesh.indices().data() + sm.firstIndex;
+    for (uint32_t t = 0; t < sm.indexCount; t += 3) {
+      uint32_t tri[3];
+      for (int c = 0; c < 3; ++c) {
+        uint32_t v = src[t + uint32_t(c)];
+        if (vertexMap[v] == kGone) {
+          vertexMap[v] = uint32_t(positions.size());
+          Vec3 wp = Vec3(world * Vec4(mesh.positions()[v], 1.0f));
+          positions.push_back(wp);
+          normals.push_back(normal * mesh.normals()[v]);
+          uvs.push_back(mesh.uvs()[v]);
+          colors.push_back(mesh.colors()[v]);
+          bounds.min = glm::min(bounds.min, wp);
+          bounds.max = glm::max(bounds.max, wp);
+        }
+        tri[c] = vertexMap[v];
+      }
+      // A mirrored matrix turns the winding round; the merged mesh is drawn unmirrored.
+      if (d.mirrored) std::swap(tri[1], tri[2]);
+      indices.insert(indices.end(), {tri[0], tri[1], tri[2]});
+    }
+  };
+  // Room for all of it at once (a part adds at most one vertex per index).
+  size_t indexRoom = 0;
+  for (const PendingGroup& b : built)
+    for (const Part& p : b.parts) indexRoom += drawables[p.drawable].mesh->subMeshes()[p.slot].indexCount;
+  for (size_t k = 0; k < count; ++k)
+    if (const Mesh* sm = drawables[members[k]].shadowMesh) indexRoom += sm->indices().size();
+  for (size_t k = 0; k < count; ++k)
+    if (const Mesh* fm = drawables[members[k]].farMesh) indexRoom += fm->indices().size();
+  indices.reserve(indexRoom * 2);
+  positions.reserve(indexRoom);
+  normals.reserve(indexRoom);
+  uvs.reserve(indexRoom);
+  colors.reserve(indexRoom);
+  cell.groups.clear();
+  cell.shadowSub = kGone;
+  cell.bounds = cell.casterBounds = none;
+  for (PendingGroup& b : built) {
+    uint32_t first = uint32_t(indices.size());
+    Bounds gb = none;
+    for (Part& p : b.parts) {
+      const Drawable& d = drawables[p.drawable];
+      p.first = uint32_t(indices.size());
+      append(d, *d.mesh, d.mesh->subMeshes()[p.slot], gb);
+      p.count = uint32_t(indices.size()) - p.first;
+    }
+    b.group.sub = uint32_t(subs.size());
+    b.group.bounds = gb;
+    subs.push_back({first, uint32_t(indices.size()) - first});
+    grow(cell.bounds, gb);
+    cell.groups.push_back(std::move(b.group));
+  }
+  if (cell.groups.empty()) {
+    cell.mesh.reset();
+    return;
+  }
+  // Far ranges, where a member has a far version: its far sub-mesh instead of its own.
+  cell.farDistance = 0.0f;
+  for (size_t k = 0; k < count; ++k)
+    if (const Drawable& d = drawables[members[k]]; d.farMesh)
+      cell.farDistance = cell.farDistance > 0 ? std::min(cell.farDistance, d.farDistance) : d.farDistance;
+  for (size_t g = 0; g < built.size(); ++g) {
+    StaticGroup& group = cell.groups[g];
+    group.farSub = group.sub;
+    if (cell.farDistance <= 0) continue;
+    bool anyFar = false;
+    for (const Part& p : built[g].parts) anyFar = anyFar || drawables[p.drawable].farMesh;
+    if (!anyFar) continue;
+    uint32_t first = uint32_t(indices.size());
+    Bounds unused = none;
+    for (const Part& p : built[g].parts) {
+      const Drawable& d = drawables[p.drawable];
+      if (d.farMesh)
+        append(d, *d.farMesh, d.farMesh->subMeshes()[p.slot], unused);
+      else
+        for (uint32_t i = 0; i < p.count; ++i) indices.push_back(indices[p.first + i]);
+    }
+    group.farSub = uint32_t(subs.size());
+    subs.push_back({first, uint32_t(indices.size()) - first});
+  }
+  // The casters' range: their shadow meshes where they have one, else the triangles they
+  // draw (the same vertices, indexed again).
+  uint32_t shadowFirst = uint32_t(indices.size());
+  for (const PendingGroup& b : built) {
+    if (!b.group.castShadows) continue;
+    for (const Part& p : b.parts) {
+      const Drawable& d = drawables[p.drawable];
+      if (d.shadowMesh) continue;
+      for (uint32_t i = 0; i < p.count; ++i) indices.push_back(indices[p.first + i]);
+      for (uint32_t i = 0; i < p.count; ++i) {
+        const Vec3& v = positions[indices[p.first + i]];
+        cell.casterBounds.min = glm::min(cell.casterBounds.min, v);
+        cell.casterBounds.max = glm::max(cell.casterBounds.max, v);
+      }
+    }
+  }
+  for (size_t k = 0; k < count; ++k) {
+    const Drawable& d = drawables[members[k]];
+    if (!d.shadowMesh || !d.castShadows) continue;
+    for (const SubMesh& sm : d.shadowMesh->subMeshes()) append(d, *d.shadowMesh, sm, cell.casterBounds);
+  }
+  if (indices.size() > shadowFirst) {
+    cell.shadowSub = uint32_t(subs.size());
+    subs.push_back({shadowFirst, uint32_t(indices.size()) - shadowFirst});
+  }
+  if (!cell.mesh) cell.mesh = std::make_unique<Mesh>();
+  std::string error;
+  if (!cell.mesh->set(std::move(positions), std::move(indices), std::move(normals), std::move(uvs),
+                      std::move(colors), std::move(subs), &error)) {
+    logError("render: a static cell could not be merged (", error, "); its static meshes are not drawn");
+    cell.groups.clear();
+    cell.mesh.reset();
+    return;
+  }
+  // Drawn by GL from here on: the CPU copy would only double the memory.
+  if (glReady()) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
+    cell.mesh->keepOnlyInGl();
+  }
 }
 
 // New items for the marked drawables, merged into the sorted list (the rest stays in order).
@@ -419,6 +769,7 @@ void RenderSystem::Impl::remakeItems() {
         d.anyTransparent = true;
         continue;
       }
+      if (d.isStatic) continue;  // drawn from its cell's merged mesh
       newItems.push_back({d.mesh, d.slots[s].material, s, i, d.mirrored, d.receive, 0, 0});
     }
   }
@@ -453,6 +804,7 @@ void RenderSystem::Impl::cull(const Camera& cam, const Mat4& viewProj) {
   for (size_t i = 0; i < drawables.size(); ++i) {
     const Drawable& d = drawables[i];
     if (!d.drawn) continue;
+    if (d.isStatic && !d.anyTransparent) continue;  // seen through its cell
     float limit = limits[d.layer & 31];
     bool seen = limit >= 0;
     if (seen && limit > 0 && distance(eye, d.bounds.center()) > limit) seen = false;
@@ -460,19 +812,47 @@ void RenderSystem::Impl::cull(const Camera& cam, const Mat4& viewProj) {
     visible[i] = seen;
     ++(seen ? stats.visibleRenderers : stats.culledRenderers);
   }
+  // Static cells: the cell's bounds first, then each group's own (mask, distance, frustum).
+  // A cell whose nearest point is beyond its far distance, scaled to this view's pixels per
+  // metre, draws its far ranges.
+  const float farScale =
+      float(std::tan(30.0 * kDeg2Rad) / std::tan(double(cam.fieldOfView) * 0.5 * kDeg2Rad)) *
+      std::max(1.0f, cam.pixelHeight()) / 720.0f;
+  for (auto& [key, cell] : cells) {
+    bool any = false;
+    bool cellSeen = boxInFrustum(f, cell.bounds);
+    if (cell.farDistance > 0) {
+      Vec3 nearest = glm::clamp(eye, cell.bounds.min, cell.bounds.max);
+      cell.far = distance(eye, nearest) > cell.farDistance * farScale;
+    }
+    for (StaticGroup& g : cell.groups) {
+      float limit = limits[g.layer & 31];
+      bool seen = cellSeen && limit >= 0;
+      if (seen && limit > 0 && distance(eye, g.bounds.center()) > limit) seen = false;
+      if (seen && cell.groups.size() > 1 && !boxInFrustum(f, g.bounds)) seen = false;
+      g.seen = seen;
+      any = any || seen;
+    }
+    ++(any ? stats.visibleCells : stats.culledCells);
+  }
 }
 
 // ============================================================================================
 // [SECTION] Batching
 // ============================================================================================
 
-void RenderSystem::Impl::addInstance(const Drawable& d, bool newBatch, const Batch& key) {
+// The instance of a merged mesh: already in world space.
+constexpr float kIdentityInstance[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                                                      0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+void RenderSystem::Impl::addInstance(const float* instance, bool newBatch, const Batch& key) {
   if (newBatch) {
     batches.push_back(key);
     batches.back().firstInstance = instanceCount;
     batches.back().count = 0;
   }
-  std::memcpy(&instanceData[size_t(instanceCount) * kInstanceFloats], d.instance, sizeof d.instance);
+  std::memcpy(&instanceData[size_t(instanceCount) * kInstanceFloats], instance,
+              kInstanceFloats * sizeof(float));
   ++instanceCount;
   ++batches.back().count;
 }
@@ -484,17 +864,31 @@ void RenderSystem::Impl::startInstances(size_t n) {
   if (instanceData.size() < n * kInstanceFloats) instanceData.resize(n * kInstanceFloats);
 }
 
-// The opaque items of the drawables marked in `visible`, one batch per run.
+// The opaque items of the drawables marked in `visible`, one batch per run; then the static
+// cells' groups marked seen (the shadow pass: each cell's casters seen by the sun, in one).
 void RenderSystem::Impl::batchOpaque(bool shadowPass) {
-  startInstances(items.size());
+  size_t groups = 0;
+  for (const auto& [key, cell] : cells) groups += cell.groups.size();
+  startInstances(items.size() + groups);
   uint32_t lastRun = kGone;
   for (const Item& it : items) {
     if (!visible[it.drawable]) continue;
     uint32_t run = shadowPass ? it.shadowRun : it.run;
     Batch key{it.mesh, it.sub, shadowPass ? nullptr : it.material, it.mirrored, !shadowPass && it.receive,
               0,       0};
-    addInstance(drawables[it.drawable], run != lastRun, key);
+    addInstance(drawables[it.drawable].instance, run != lastRun, key);
     lastRun = run;
+  }
+  for (const auto& [key, cell] : cells) {
+    if (shadowPass) {
+      if (cell.shadowSub != kGone && cell.shadowSeen)
+        addInstance(kIdentityInstance, true, {cell.mesh.get(), cell.shadowSub, nullptr, false, false, 0, 0});
+      continue;
+    }
+    for (const StaticGroup& g : cell.groups)
+      if (g.seen)
+        addInstance(kIdentityInstance, true,
+                    {cell.mesh.get(), cell.far ? g.farSub : g.sub, &g.material, false, g.receive, 0, 0});
   }
   countBatches(shadowPass);
 }
@@ -520,7 +914,8 @@ void RenderSystem::Impl::batchTransparent(const Camera& cam) {
     const Batch* last = batches.empty() ? nullptr : &batches.back();
     bool same = last && last->mesh == it.mesh && last->sub == it.sub && last->material == it.material &&
                 last->mirrored == it.mirrored && last->receive == it.receive;
-    addInstance(drawables[it.drawable], !same, {it.mesh, it.sub, it.material, it.mirrored, it.receive, 0, 0});
+    addInstance(drawables[it.drawable].instance, !same,
+                {it.mesh, it.sub, it.material, it.mirrored, it.receive, 0, 0});
   }
   countBatches(false);
 }
@@ -642,8 +1037,11 @@ void RenderSystem::Impl::drawShadowMap(Camera* cam, const Light* sun, const Scen
   visible.assign(drawables.size(), 0);
   for (size_t i = 0; i < drawables.size(); ++i) {
     const Drawable& d = drawables[i];
-    visible[i] = d.drawn && d.castShadows && boxInFrustum(f, d.bounds);
+    visible[i] = d.drawn && d.castShadows && !d.isStatic && boxInFrustum(f, d.bounds);
   }
+  // A cell's casters are one range, seen by the sun or not as one.
+  for (auto& [key, cell] : cells)
+    cell.shadowSeen = cell.shadowSub != kGone && boxInFrustum(f, cell.casterBounds);
   batchOpaque(true);
   shadowOn = true;
   if (!glReady() || !shadowFbo) {
@@ -968,6 +1366,12 @@ const RenderStats& RenderSystem::stats() const {
 void RenderSystem::setSubmit(bool on) {
   impl_->submit = on;
 }
+void RenderSystem::setDrawing(bool on) {
+  impl_->drawing = on;
+}
+bool RenderSystem::drawing() const {
+  return impl_->drawing;
+}
 void RenderSystem::keepPresentedFrame(bool on) {
   impl_->keepFrame = on;
 }
@@ -988,6 +1392,13 @@ void debugLine(const Vec3& a, const Vec3& b, const Color& color, float seconds) 
 
 void RenderSystem::render(Engine& engine) {
   Impl& m = *impl_;
+  if (!m.drawing) {
+    // A frame not drawn counts nothing; lines of this frame only are still spent.
+    m.stats = {};
+    m.now = engine.clocks().realTime;
+    std::erase_if(m.lines, [&](const Impl::DebugLine& l) { return l.until <= m.now; });
+    return;
+  }
   PhaseTimer cpuTimer(FramePhase::RenderCpu);
   m.stats = {};
   m.presented = false;
@@ -1025,6 +1436,7 @@ void RenderSystem::render(Engine& engine) {
     if (l->enabled()) m.lineRenderers.push_back(l);
 
   m.gather(engine);
+  m.stats.staticCells = int(m.cells.size());
   // Cameras by depth, in scene order at equal depth (as Camera::drawOrder gives them).
   std::vector<Camera*>& cams = m.cams;
   cams.clear();
@@ -1121,6 +1533,7 @@ RgbImage RenderSystem::readFrame() {
 
 void RenderSystem::present(Engine&) {
   Impl& m = *impl_;
+  if (!m.drawing) return;  // captures asked for wait for a drawn frame
   {
     PhaseTimer glTimer(FramePhase::GlSubmit);
     if (m.window && gl::available()) glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -6,6 +6,16 @@
 ///               camera says, sky, opaque meshes (instanced by mesh and material), transparent
 ///               meshes back to front, particles, lines. The sun's shadow map is drawn once,
 ///               fitted to the near part of the main camera's view.
+///
+/// Static objects (SceneObject::staticInTree): their opaque meshes are merged, per square cell
+/// of the ground grid (RenderConfig::staticCellSize) and per look (material colour, texture,
+/// tiling, lit, emission, double-sided; with shadow casting and receiving and the layer), into
+/// one world-space mesh a group, culled by the group's bounds behind the cell's, and drawn in
+/// one call a group (the shadow pass: one a cell). A cell is merged again when one of its static
+/// renderers comes, goes, is switched on or off or changes mesh or material; a static object
+/// that moves leaves its cell for good and is drawn on its own (one log line). Transparent
+/// sub-meshes are never merged (they are sorted far to near). Colliders, hit receivers and
+/// decals are not the renderer's: they stay on the objects.
 ///   beginGui()  starts the 2D layer (Draw2D, top-left pixels) for the UI and onGuiPass hooks
 ///   present()   flushes the 2D layer and swaps
 ///
@@ -33,6 +43,12 @@ struct RenderConfig {
   /// Folder where linked GL programs are kept between runs, so later starts skip compiling
   /// them (the app uses the data folder's "gl_programs"). Empty: compiled at every start.
   std::string programCacheDir;
+  /// Side in metres of the square cells (in x and z) by which static meshes are merged. A
+  /// smaller cell culls tighter, a larger one draws fewer calls. Default 128 (a city of blocks
+  /// 10 to 25 m wide: about five blocks a side; measured on mission 1, 64 m drew 282 calls a
+  /// frame, 128 m 202, 256 m 169 for the same triangles). <= 0 turns the
+  /// merging off (static objects draw as any other).
+  float staticCellSize = 128.0f;
 };
 
 /// Counts of the last render() and present().
@@ -40,6 +56,9 @@ struct RenderStats {
   int cameras = 0;           ///< cameras drawn
   int visibleRenderers = 0;  ///< renderer-camera pairs drawn
   int culledRenderers = 0;   ///< renderer-camera pairs skipped (mask, distance, frustum)
+  int staticCells = 0;       ///< cells of merged static meshes in the scene
+  int visibleCells = 0;      ///< cell-camera pairs drawn (some of the cell's groups seen)
+  int culledCells = 0;       ///< cell-camera pairs skipped whole
   int sceneDrawCalls = 0;    ///< mesh draws in the cameras' passes (one per instanced batch)
   int shadowDrawCalls = 0;   ///< draws into the shadow map
   int otherDrawCalls = 0;    ///< sky, particles, lines
@@ -88,6 +107,12 @@ class RenderSystem : public EngineModule {
   /// With false, render() does all the CPU work (culling, sorting, batching, instance data)
   /// but sends nothing to GL: the renderer's own CPU cost, for benchmarks. Default true.
   void setSubmit(bool on);
+  /// With false, render() and present() skip the frame: nothing is culled, drawn or swapped,
+  /// the GUI pass's 2D draws are dropped and what was presented last stays on screen; the GUI
+  /// layout, world-to-screen and every other module still run. Headless play-test runs draw
+  /// only the frames they write out. Default true.
+  void setDrawing(bool on);
+  bool drawing() const;
 
   // EngineModule
   void render(Engine& engine) override;

@@ -37,6 +37,16 @@ class MeshRenderer : public Renderer {
   MeshRef mesh;
   MaterialRef material;
   std::vector<MaterialRef> materials;
+  /// Optional cheaper stand-in drawn into the sun's shadow map instead of `mesh` (its outline
+  /// without the details too small to throw a shadow a texel wide: window frames, sills).
+  /// Used where the renderer merges static meshes; others cast with `mesh`. Null: `mesh`.
+  MeshRef shadowMesh;
+  /// Optional cheaper version with the same sub-meshes (material slots), drawn instead of
+  /// `mesh` beyond `farDistance` metres (as seen by a 60 degree view 720 pixels high: narrower
+  /// views, such as a scope, and taller screens move the switch out in proportion). Used where
+  /// the renderer merges static meshes. Null, or a distance of 0: always `mesh`.
+  MeshRef farMesh;
+  float farDistance = 0.0f;
 
   void describe(Describer& d) override;
   Bounds worldBounds() const override;

@@ -254,6 +254,30 @@ TEST_F(SceneFileTest, AVariantTemplateCopiesItsBaseWithChanges) {
   }
 }
 
+TEST_F(SceneFileTest, StaticMarksTheObjectAndEverythingBelowAndTravelsWithCopies) {
+  write("templates/kerb.json", R"({"root": {"name": "Kerb", "static": true,
+      "children": [{"name": "Stone", "components": [{"type": "Target"}]}]}})");
+  write("scene.json", R"({"objects": [
+      {"template": "templates/kerb.json", "name": "Parked"},
+      {"template": "templates/kerb.json", "name": "Driven", "static": false},
+      {"template": "templates/kerb.json", "name": "Loose", "overrides": {"Stone": {"static": true}, "": {"static": false}}},
+      {"name": "Plain", "children": [{"name": "Child"}]}]})");
+  loadSceneFile(engine, "scene.json");
+  Scene& scene = engine.scene();
+  EXPECT_TRUE(scene.find("Parked")->selfStatic());
+  EXPECT_TRUE(scene.find("Parked/Stone")->staticInTree()) << "below a static object";
+  EXPECT_FALSE(scene.find("Parked/Stone")->selfStatic());
+  EXPECT_FALSE(scene.find("Driven/Stone")->staticInTree()) << "the scene's false wins over the template's";
+  EXPECT_FALSE(scene.find("Loose")->staticInTree());
+  EXPECT_TRUE(scene.find("Loose/Stone")->staticInTree());
+  EXPECT_FALSE(scene.find("Plain/Child")->staticInTree());
+  SceneObject* copy = scene.spawn(scene.find("Parked"), Vec3(0.0f), Quat(1, 0, 0, 0));
+  EXPECT_TRUE(copy->selfStatic()) << "a copy of a live object keeps the mark";
+  std::string error = loadError(R"({"objects": [{"name": "x", "static": 1}]})");
+  EXPECT_NE(error.find("/objects/0/static"), std::string::npos) << error;
+  EXPECT_NE(error.find("expected true or false"), std::string::npos) << error;
+}
+
 TEST_F(SceneFileTest, MissingFileIsAnError) {
   try {
     loadSceneFile(engine, "nope.json");
