@@ -278,7 +278,9 @@ struct ControllerSweep final : btCollisionWorld::ConvexResultCallback {
   btVector3 direction;
   Vec3 normal{0.0f};
   bool blocks(const Collider* c) const {
-    return c && !c->isTrigger && c->object() != owner && world->layersCollide(c->layer(), owner->layer());
+    // The controller's own object and everything below it (a character's hit volumes) go with it.
+    return c && !c->isTrigger && !c->object()->transform().isChildOf(&owner->transform()) &&
+           world->layersCollide(c->layer(), owner->layer());
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);

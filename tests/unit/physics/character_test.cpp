@@ -143,4 +143,38 @@ TEST_F(Character, SlidesAlongWallsAndClimbsStepsButNotSteepSlopes) {
   EXPECT_LT(player->transform().position().y, 1.5f);
 }
 
+// Hit volumes on a character's own body parts (children of the controller's object) never stop
+// it; the same volume on another object does.
+struct OwnPartCase {
+  const char* name;
+  bool ownChild;
+  bool moves;
+};
+void PrintTo(const OwnPartCase& c, std::ostream* os) {
+  *os << c.name;
+}
+class CharacterOwnParts : public ::testing::TestWithParam<OwnPartCase>, public PhysicsFixture {};
+
+TEST_P(CharacterOwnParts, ItsOwnBodyPartsNeverBlockIt) {
+  const OwnPartCase& c = GetParam();
+  box("ground", Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+  SceneObject* walker = object("walker", Vec3(0, 1.0f, 0));
+  auto* cc = walker->add<CharacterController>();
+  // A chest volume just ahead of the capsule's axis, as an outfit's spine carries.
+  BoxCollider* chest = box("chest", Vec3(0, 1.3f, 0.45f), Vec3(0.5f, 0.6f, 0.3f));
+  if (c.ownChild) chest->object()->transform().setParent(&walker->transform());
+  cc->move(Vec3(0, -0.1f, 0));
+  for (int i = 0; i < 20; ++i) cc->move(Vec3(0, -0.05f, 0.1f));
+  const float z = walker->transform().position().z;
+  if (c.moves)
+    EXPECT_NEAR(z, 2.0f, 0.05f);
+  else
+    EXPECT_LT(z, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, CharacterOwnParts,
+                         ::testing::Values(OwnPartCase{"OwnChildPassesWithIt", true, true},
+                                           OwnPartCase{"AnotherObjectBlocks", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
