@@ -290,6 +290,9 @@ class InputSystem : public EngineModule {
   static void press(Edge& e, bool down);
   bool pumpSdl_;
   bool ownsControllerSubsystem_ = false;
+  // The desktop window lost the focus and the game was suspended for it (a phone's going to
+  // the background suspends for its own reason, and only its return resumes).
+  bool suspendedByFocus_ = false;
   int screenW_ = 1920, screenH_ = 1080;
 
   std::array<Edge, kKeyCount> keys_{};

@@ -370,12 +370,25 @@ void InputSystem::pumpSdl(Engine& engine) {
       case SDL_APP_WILLENTERBACKGROUND:
         releaseAll();
         if (!engine.suspendedNow()) engine.suspend();
+        suspendedByFocus_ = false;
         break;
       case SDL_APP_DIDENTERFOREGROUND:
         if (engine.suspendedNow()) engine.resume();
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAll();
+        // A desktop window that loses the focus is a phone app gone to the background: the game
+        // stops (no frames, no clock, no sound) until the window has the focus again.
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          releaseAll();
+          if (!engine.suspendedNow()) {
+            engine.suspend();
+            suspendedByFocus_ = true;
+          }
+        }
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          if (suspendedByFocus_ && engine.suspendedNow()) engine.resume();
+          suspendedByFocus_ = false;
+        }
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           followDrawable(SDL_GetWindowFromID(ev.window.windowID));
         break;

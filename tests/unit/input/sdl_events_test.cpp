@@ -1,6 +1,6 @@
 // SDL's own events through the module's pump (pushed into SDL's queue, offscreen video): real
 // fingers in normalised coordinates, SDL's mouse copies of fingers and finger copies of the
-// mouse ignored, key repeats ignored, quit.
+// mouse ignored, key repeats ignored, focus loss as a suspend, quit.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -109,6 +109,44 @@ TEST_F(SdlEventsTest, KeyRepeatsAreNoNewPresses) {
   push(key(SDL_KEYUP, SDL_SCANCODE_SPACE));
   engine->frame();
   EXPECT_TRUE(input->keyReleased(Key::Space));
+}
+
+// A desktop window losing the focus stops the game like a phone going to the background, and
+// the mouse's finger held at that moment is cancelled (no click when the button comes up later).
+TEST_F(SdlEventsTest, FocusLossSuspendsUntilTheFocusComesBack) {
+  auto window = [](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  push(mouseButton(SDL_MOUSEBUTTONDOWN, 0, 100, 100));
+  engine->frame();
+  ASSERT_EQ(input->touchCount(), 1);
+
+  push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+  input->pumpEvents(*engine);
+  EXPECT_TRUE(engine->suspendedNow());
+  push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  input->pumpEvents(*engine);
+  EXPECT_FALSE(engine->suspendedNow());
+  engine->frame();
+  ASSERT_EQ(input->touchCount(), 1);
+  EXPECT_EQ(input->touch(0).phase, TouchPhase::Canceled);
+
+  // Gone to the background while unfocused: only the return from the background resumes.
+  push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+  SDL_Event background{};
+  background.type = SDL_APP_WILLENTERBACKGROUND;
+  push(background);
+  push(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+  input->pumpEvents(*engine);
+  EXPECT_TRUE(engine->suspendedNow());
+  SDL_Event foreground{};
+  foreground.type = SDL_APP_DIDENTERFOREGROUND;
+  push(foreground);
+  input->pumpEvents(*engine);
+  EXPECT_FALSE(engine->suspendedNow());
 }
 
 TEST_F(SdlEventsTest, QuitEventAsksTheEngineToQuit) {
