@@ -348,8 +348,10 @@ void GuiScript::FailActive() {
       detail->text =
           "Survived " + fixedText(g->timer, 0) + " s   Best " + fixedText(save::get(save::kTimer), 0) + " s";
   } else {
-    bool dead = s.PlayerHealth.health <= 0 &&
-                (currentlevelno == 9 || currentlevelno == 14 || currentlevelno == 16 || currentlevelno == 18);
+    // Scenes with the player's health: the health scenes, and mission 2, whose sniper answers a miss.
+    bool dead =
+        s.PlayerHealth.health <= 0 && (currentlevelno == 4 || currentlevelno == 9 || currentlevelno == 14 ||
+                                       currentlevelno == 16 || currentlevelno == 18);
     if (title) title->text = "MISSION FAILED";
     if (detail) detail->text = dead ? "You were killed." : "The target got away.";
   }
@@ -358,6 +360,7 @@ void GuiScript::FailActive() {
 }
 
 void GuiScript::CompleteActive() {
+  storeEarnings();  // a score gift of the completing kill comes the frame after the completion
   show(CompleteUI.get(), true);
   panelShown();
 }

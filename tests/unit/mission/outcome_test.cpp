@@ -130,6 +130,27 @@ TEST_F(OutcomeTest, CashOfAVisitReachesTheBalanceOnceWhateverPathsFollow) {
   EXPECT_EQ(storedInt("cash"), 1400);
 }
 
+// The kill that completes a hundred-point mission also earns the score gift, which General pays
+// the frame after: the complete panel stores it as it shows, so leaving the game from the panel
+// (the phone's home key) loses nothing; Next then adds nothing twice.
+TEST_F(OutcomeTest, TheGiftOfTheCompletingKillIsStoredWhenThePanelShows) {
+  start(9);
+  frames(1);
+  auto& s = game::shared();
+  s.General.score = 100;
+  gui()->ComlpleteFuction();
+  EXPECT_EQ(gui()->cashStored(), 0) << "the gift is not paid yet";
+  frames(1);
+  EXPECT_EQ(s.General.cash, 100);
+  seconds(2.6f);
+  ASSERT_TRUE(find("MissionHUD/CompletePanel")->selfActive());
+  EXPECT_EQ(gui()->cashStored(), 100);
+  const int stored = storedInt("cash");
+  EXPECT_GE(stored, 100);
+  gui()->NextButton();
+  EXPECT_EQ(storedInt("cash"), stored);
+}
+
 TEST_F(OutcomeTest, MainMenuAfterACompletionAddsNothingTwice) {
   start(3);
   frames(1);
@@ -272,6 +293,19 @@ TEST_F(OutcomeTest, DelayBudgetShowsThePanelAndStoresTheCashOnceSpent) {
   EXPECT_EQ(storedInt("cash"), 500);
   seconds(0.3f);
   EXPECT_EQ(find("MissionHUD/FailPanel/Card/Detail")->get<Text>()->text, "The target got away.");
+}
+
+TEST_F(OutcomeTest, TheSnipersAnswerReadsAsTheKillItIs) {
+  start(4);
+  frames(1);
+  game::shared().PlayerHealth.health = 0;
+  game::shared().AttackersSniper.escape = true;
+  game::shared().GuiScript.failed = true;
+  gui()->FailFuction();
+  seconds(0.3f);
+  EXPECT_EQ(find("MissionHUD/FailPanel/Card/Detail")->get<Text>()->text, "You were killed.");
+  game::shared().AttackersSniper.escape = false;
+  game::shared().PlayerHealth.health = 100;
 }
 
 }  // namespace

@@ -210,6 +210,25 @@ TEST_F(EscapeWatcherTest, Level12HitmanLeavesTheCarAtItsStopAndWalks) {
   EXPECT_TRUE(anim("Walker")->isPlaying("run")) << "shot at: he runs";
 }
 
+TEST_F(EscapeWatcherTest, Level7ReportsNoEscapeOnceItsGoalIsMetButStillCompletes) {
+  for (int level : {12, 15}) {
+    SCOPED_TRACE(level);
+    load("escape_street.json", level);
+    add<Level7>(R"({"name": "Mission", "position": [30, 0, 0], "components": [
+      {"type": "Level7", "destination": "/Destination", "car": "/Bike"}]})");
+    holdEveryone();
+    place("Mission", find("Destination")->transform().position() - Vec3(0, 0, 1.0f));
+    shared().General.score = Level7::goalIn(level);  // every target dead, the car drives on
+    runFor(2.1f);
+    EXPECT_FALSE(shared().Level7.escape);
+    EXPECT_EQ(outcome()->fails, 0);
+    EXPECT_TRUE(shared().GuiScript.completed) << "the count-up still sees the goal";
+    shared().General.score = Level7::goalIn(level) - 10;  // one still alive: the escape counts
+    runFor(0.5f);
+    EXPECT_TRUE(shared().Level7.escape);
+  }
+}
+
 TEST_F(EscapeWatcherTest, Level9aSpeedsTheBikeAfterTheShotAndWeighsItDownAtTheEscape) {
   load("escape_street.json", 8);
   add<Level9a>(R"({"name": "Mission", "components": [

@@ -206,8 +206,12 @@ void Level7::_Update() {
     if (delay <= 0) setSpeed(car.get(), "car", kHurrySpeed);
   }
   const int level = scene().buildIndex();
-  if (measured && (distance < kRadius || (level == 15 && distance < kConvoyRadius))) reportEscape();
-  if (const int goal = goalIn(level); goal > 0) completeAt(goal);
+  // Once the goal is met the targets are dead: the car driving on to its destination with
+  // their bodies is no escape, and reporting one would put the fail panel over the complete one.
+  const int goal = goalIn(level);
+  const bool done = goal > 0 && shared().General.score >= goal;
+  if (measured && !done && (distance < kRadius || (level == 15 && distance < kConvoyRadius))) reportEscape();
+  if (goal > 0) completeAt(goal);
 }
 
 // ---- Level9a -----------------------------------------------------------------------------------

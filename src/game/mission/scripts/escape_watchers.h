@@ -136,7 +136,8 @@ class Level8 : public EscapeWatcher {
   void created() override;
 };
 
-/// Missions 12 and 15: the car (or convoy) on its way; speeds up after the shot.
+/// Missions 12 and 15: the car (or convoy) on its way; speeds up after the shot. Once the score
+/// holds the scene's goal the car reaching its destination is no longer an escape.
 class Level7 : public EscapeWatcher {
   QV_COMPONENT(Level7)
  public:
