@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/game.h"
+#include "app/layout_report.h"
 #include "app/options.h"
 #include "game/bot/bot_plans.h"
 #include "platform/core/loader.h"
@@ -80,10 +81,15 @@ int runGame(const app::Options& opt) {
         return 1;
       }
     std::string dir = services::dataPath("bot");
+    game::prepareBotRun(opt.bot);
     bot = engine.addModule<game::PlayBot>(*game::botPlanNamed(opt.bot), dir);
+    // Offscreen drawing on a software GL is most of a headless run: draw what is written out.
+    if (opt.headless) bot->setDrawEvery(opt.drawEvery.value_or(0));
     std::printf("bot: playing %s; a frame of each step goes to %s/\n", opt.bot.c_str(), dir.c_str());
     std::fflush(stdout);
   }
+
+  if (!opt.layoutFile.empty()) engine.addModule<app::LayoutReport>(opt.layoutFile);
 
   // Captures are taken from the finished frame at present.
   std::map<long, std::string> captures;
@@ -111,6 +117,8 @@ int runGame(const app::Options& opt) {
     engine.loadSceneNow(*opt.scene);
   } else if (!opt.sceneFile.empty()) {
     engine.loadSceneFileNow(opt.sceneFile, -1);
+  } else if (auto start = game::botPlanStartScene(opt.bot)) {
+    engine.loadSceneNow(*start);
   } else if (engine.buildScenes().count(0)) {
     engine.loadSceneNow(0);
   } else {
@@ -129,6 +137,14 @@ int runGame(const app::Options& opt) {
       continue;
     }
     ++frame;
+    if (opt.headless && render) {
+      // --draw-every: a captured frame is always drawn (the bot decides for its own runs).
+      const bool captured = captures.count(frame) > 0;
+      if (bot && captured)
+        bot->drawNextFrame();
+      else if (!bot && opt.drawEvery)
+        render->setDrawing(captured || (*opt.drawEvery > 0 && frame % *opt.drawEvery == 0));
+    }
     if (auto it = captures.find(frame); it != captures.end() && render) {
       std::string path = it->second;
       render->captureAtPresent([path](const RgbImage& img) {

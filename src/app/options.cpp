@@ -41,9 +41,16 @@ std::string usageText() {
          "  --assets DIR           asset folder (default: the build's assets)\n"
          "  --log FILE             also write the diagnostic log to FILE\n"
          "  --profile              print each frame phase's mean and worst milliseconds at exit\n"
-         "  --bot PLAN             the play-test bot plays PLAN (mission1, mission1-fail), writes a\n"
-         "                         frame of each step to the data folder's bot/, exits 0 when it\n"
-         "                         succeeds and 1 naming the step that failed\n"
+         "  --bot PLAN             the play-test bot plays PLAN, writes a frame of each step to the\n"
+         "                         data folder's bot/, exits 0 when it succeeds and 1 naming the\n"
+         "                         step that failed. Plans: mission1, mission1-fail (mission 1 from\n"
+         "                         the menu and back); scene:K, scene:K-fail (the play scene at build\n"
+         "                         index K loaded directly, completed or failed by its rule)\n"
+         "  --draw-every N         headless: draw every N-th frame only (0: only the frames written\n"
+         "                         out); everything else runs every frame. Bot runs default to 0\n"
+         "  --layout-file FILE     debug: rewrite FILE (JSON) several times a second with the\n"
+         "                         buttons' screen rectangles and the target's screen point, for\n"
+         "                         scripts that drive a real window (scripts/play_in_window.py)\n"
          "  --help                 this text\n"
          "  --version              the version\n";
 }
@@ -113,11 +120,26 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.dataDir = *v;
     } else if (a == "--bot") {
       if (!(v = need(i, a))) return std::nullopt;
-      if (!game::botPlanNamed(*v)) {
-        error = "--bot: '" + *v + "' is not a plan the bot knows (" + game::botPlanNames() + ")";
+      if (std::string why = game::botPlanProblem(*v); !why.empty()) {
+        error = "--bot: " + why;
         return std::nullopt;
       }
       o.bot = *v;
+    } else if (a == "--draw-every") {
+      if (!(v = need(i, a))) return std::nullopt;
+      int n = 0;
+      if (!parseNumber(*v, n) || n < 0) {
+        error = "--draw-every: '" + *v + "' is not a whole number of frames (0 or more)";
+        return std::nullopt;
+      }
+      o.drawEvery = n;
+    } else if (a == "--layout-file") {
+      if (!(v = need(i, a))) return std::nullopt;
+      if (v->empty()) {
+        error = "--layout-file: the file name is empty";
+        return std::nullopt;
+      }
+      o.layoutFile = *v;
     } else if (a == "--assets") {
       if (!(v = need(i, a))) return std::nullopt;
       o.assetRoot = *v;

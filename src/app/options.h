@@ -30,6 +30,10 @@ struct Options {
   bool fullscreen = false;        ///< --fullscreen
   bool profile = false;           ///< --profile: print the frame phases' times at exit
   std::string bot;                ///< --bot PLAN: the play-test bot plays PLAN ("mission1")
+  /// --draw-every N: headless runs draw every N-th frame (0: only the frames written out:
+  /// captures and the bot's step frames); unset: every frame, or 0 for a headless bot run.
+  std::optional<int> drawEvery;
+  std::string layoutFile;         ///< --layout-file FILE: debug, what is on screen for outside scripts
   bool help = false;
   bool version = false;
 };

@@ -51,6 +51,9 @@ std::string BotStep::label() const {
     case Kind::Do:
       s << "Do(\"" << name << "\")";
       break;
+    case Kind::Loop:
+      s << "Loop(\"" << name << "\")";
+      break;
   }
   return s.str();
 }
@@ -132,6 +135,23 @@ BotStep doAction(std::string label, std::function<bool()> action) {
 
 BotStep expect(std::string label, std::function<bool()> condition) {
   return waitFor(std::move(label), std::move(condition), 0.0f);
+}
+
+BotStep loopBack(std::string label, int stepsBack, std::function<bool()> until, int maxRounds) {
+  BotStep s;
+  s.kind = BotStep::Kind::Loop;
+  s.name = std::move(label);
+  s.number = stepsBack;
+  s.limit = maxRounds;
+  s.condition = std::move(until);
+  s.timeout = 1;
+  s.writesFrame = false;
+  return s;
+}
+
+BotStep quiet(BotStep step) {
+  step.writesFrame = false;
+  return step;
 }
 
 // ---- Looking at the screen ------------------------------------------------------------------------
@@ -339,8 +359,24 @@ PlayBot::PlayBot(std::vector<BotStep> plan, std::string framesDir)
     if (ec) logWarning("bot: cannot make the frames folder '", framesDir_, "': ", ec.message());
   }
   if (auto* r = RenderSystem::get()) r->keepPresentedFrame(true);
+  framesOfStep_.assign(plan_.size(), 0);
   finished_ = plan_.empty();
   beginStep();
+}
+
+void PlayBot::setDrawEvery(int n) {
+  drawEvery_ = n;
+  if (n < 0)
+    if (auto* r = RenderSystem::get()) r->setDrawing(true);
+}
+
+void PlayBot::beginFrame(Engine& engine) {
+  if (drawEvery_ < 0) return;
+  RenderSystem* r = RenderSystem::get();
+  if (!r) return;
+  const bool every = drawEvery_ > 0 && engine.clocks().frameCount % drawEvery_ == 0;
+  r->setDrawing(drawNext_ || !pendingFrame_.empty() || every);
+  drawNext_ = false;
 }
 
 void PlayBot::sceneLoaded(Engine&) {
@@ -349,7 +385,13 @@ void PlayBot::sceneLoaded(Engine&) {
 
 void PlayBot::sceneUnloading(Engine& engine) {
   // The fingers the bot holds belong to the old scene's controls: take them away unreleased.
-  if (auto* in = inputOf(engine)) {
+  (void)engine;
+  cancelFingers();
+}
+
+void PlayBot::cancelFingers() {
+  Engine* e = Engine::tryGet();
+  if (InputSystem* in = e ? inputOf(*e) : nullptr) {
     if (buttonDown_) in->inject(InputEvent::fingerCancel(kButtonFinger));
     if (lookDown_) in->inject(InputEvent::fingerCancel(kLookFinger));
     if (sliderDown_) in->inject(InputEvent::fingerCancel(kSliderFinger));
@@ -359,6 +401,11 @@ void PlayBot::sceneUnloading(Engine& engine) {
 }
 
 void PlayBot::abort(const std::string& why) {
+  pendingFrame_.clear();  // no frame comes after this
+  fail(why);
+}
+
+void PlayBot::fail(const std::string& why) {
   if (finished_) return;
   std::ostringstream s;
   s << "bot: step " << step_ + 1 << " of " << plan_.size() << ", " << plan_[step_].label() << ": " << why;
@@ -391,6 +438,15 @@ void PlayBot::liftFingers() {
   buttonDown_ = lookDown_ = sliderDown_ = false;
 }
 
+void PlayBot::frameWanted(const std::string& name) {
+  if (framesDir_.empty()) return;
+  RenderSystem* r = RenderSystem::get();
+  if (!r || r->drawing())
+    writeFrame(name);
+  else
+    pendingFrame_ = name;
+}
+
 void PlayBot::writeFrame(const std::string& name) {
   if (framesDir_.empty()) return;
   RenderSystem* r = RenderSystem::get();
@@ -409,12 +465,17 @@ void PlayBot::endStep(Engine& engine, bool ok) {
   std::snprintf(number, sizeof number, "%02zu", step_ + 1);
   const BotStep& s = plan_[step_];
   if (!ok) {
-    writeFrame(std::string(number) + "_FAILED_" + slug(s.label()) + ".png");
+    frameWanted(std::string(number) + "_FAILED_" + slug(s.label()) + ".png");
     return;
   }
   logInfo("bot: step ", step_ + 1, " of ", plan_.size(), " done: ", s.label(), " (", elapsed_, " s, scene ",
           engine.scene().buildIndex(), ")");
-  writeFrame(std::string(number) + "_" + slug(s.label()) + ".png");
+  if (s.writesFrame) {
+    // A step a loop comes back to writes NN_<step>_2.png and so on.
+    const int times = ++framesOfStep_[step_];
+    frameWanted(std::string(number) + "_" + slug(s.label()) + (times > 1 ? "_" + std::to_string(times) : "") +
+                ".png");
+  }
   ++step_;
   if (step_ >= plan_.size()) {
     finished_ = true;
@@ -425,17 +486,31 @@ void PlayBot::endStep(Engine& engine, bool ok) {
 }
 
 void PlayBot::present(Engine& engine) {
+  if (!pendingFrame_.empty())
+    if (RenderSystem* r = RenderSystem::get(); !r || r->drawing()) {
+      writeFrame(pendingFrame_);
+      pendingFrame_.clear();
+    }
   if (finished_) return;
   if (auto* r = RenderSystem::get()) r->keepPresentedFrame(true);
   BotStep& s = plan_[step_];
-  if (elapsed_ == 0 && phase_ == 0 && s.skipWhen && s.skipWhen()) {
-    logInfo("bot: step ", step_ + 1, " of ", plan_.size(), ", ", s.label(), ": not needed");
+  if (s.skipWhen && s.skipWhen()) {
+    // Not needed, or no longer: fingers it holds are taken away unreleased (a lift would fire).
+    const bool started = elapsed_ > 0 || phase_ > 0;
+    if (started) cancelFingers();
+    logInfo("bot: step ", step_ + 1, " of ", plan_.size(), ", ", s.label(),
+            started ? ": no longer needed" : ": not needed");
     ++step_;
     if (step_ >= plan_.size()) finished_ = true;
     beginStep();
     return;
   }
   Result res = runStep(engine, s);
+  if (res == Result::Jump) {
+    step_ -= size_t(s.number);
+    beginStep();
+    return;
+  }
   if (res == Result::Done) {
     endStep(engine, true);
     return;
@@ -456,7 +531,7 @@ void PlayBot::present(Engine& engine) {
     waiting_ = why.str();
   }
   endStep(engine, false);
-  abort(waiting_.empty() ? "failed" : waiting_);
+  fail(waiting_.empty() ? "failed" : waiting_);
 }
 
 PlayBot::Result PlayBot::runStep(Engine& engine, BotStep& s) {
@@ -466,8 +541,10 @@ PlayBot::Result PlayBot::runStep(Engine& engine, BotStep& s) {
     case BotStep::Kind::Fire:
       if (phase_ == 0)
         if (Gun* g = rifleOfPlayer(engine, nullptr); g && (!g->Active || g->gunState != 0 || g->AmmoIn < 1)) {
-          waiting_ = "the rifle is not ready to fire (state " + std::to_string(g->gunState) + ", " +
-                     std::to_string(g->AmmoIn) + " in the chamber)";
+          std::ostringstream w;
+          w << "the rifle is not ready to fire (state " << g->gunState << ", " << g->AmmoIn
+            << " in the chamber, time scale " << engine.clocks().timeScale << ")";
+          waiting_ = w.str();
           return Result::Running;
         }
       return pressStep(engine, s.name, phase_);
@@ -487,12 +564,23 @@ PlayBot::Result PlayBot::runStep(Engine& engine, BotStep& s) {
         waiting_ = "it does not hold";
         return Result::Failed;
       }
-      waiting_ = "it never held";
+      waiting_ = s.waitingOn ? s.waitingOn() : "it never held";
       return Result::Running;
     case BotStep::Kind::Do:
       if (!s.condition || s.condition()) return Result::Done;
       waiting_ = "the action failed";
       return Result::Failed;
+    case BotStep::Kind::Loop:
+      if (!s.condition || s.condition()) return Result::Done;
+      if (s.number < 1 || size_t(s.number) > step_) {
+        waiting_ = "the loop goes back further than the plan";
+        return Result::Failed;
+      }
+      if (++s.rounds > s.limit) {
+        waiting_ = "still not done after " + std::to_string(s.limit) + " rounds";
+        return Result::Failed;
+      }
+      return Result::Jump;
   }
   return Result::Failed;
 }
@@ -558,23 +646,25 @@ PlayBot::Result PlayBot::aimStep(Engine& engine, BotStep& s) {
   if (haveTarget_ && dt > 0) targetVelocity_ = 0.7f * targetVelocity_ + 0.3f * (body - lastTarget_) / dt;
   lastTarget_ = body;
   haveTarget_ = true;
-  Vec3 p = body;
+  Vec3 p = body + view->transform().right() * s.sideways;
   if (float speed = muzzleVelocity(engine); speed > 0) {
+    // The shot leaves about three frames after the aim holds (the fire step's press and lift,
+    // read at the next frame), then flies: a mover is led by both.
     const float t = glm::length(body - view->transform().position()) / speed;
-    p += targetVelocity_ * t - physicsGravity() * (0.5f * t * t);
+    p += targetVelocity_ * (t + 3.0f * dt) - physicsGravity() * (0.5f * t * t);
   }
   const Vec3 sp = view->worldToScreenPoint(p);
   const Vec4 pr = view->pixelRect();
   const float h = float(in->screenHeight());
   const Vec2 cross{pr.x + pr.z * 0.5f, h - (pr.y + pr.w * 0.5f)};
   Vec2 error;
-  float tolerance = 1.0f;
+  float tolerance = 1.5f;
   if (sp.z <= 0) {
     error = Vec2(pr.z, 0);  // behind: turn
   } else {
     error = Vec2(sp.x, h - sp.y) - cross;
     Vec3 edge = view->worldToScreenPoint(p + view->transform().up() * radius);
-    tolerance = std::max(1.0f, 0.35f * glm::length(Vec2(edge) - Vec2(sp)));
+    tolerance = std::max(1.5f, 0.35f * glm::length(Vec2(edge) - Vec2(sp)));
   }
   std::ostringstream w;
   w << "\"" << s.name << "\" is " << glm::length(error) << " px from the crosshair (wanted within "
@@ -591,7 +681,7 @@ PlayBot::Result PlayBot::aimStep(Engine& engine, BotStep& s) {
   }
   haveLast_ = false;
   if (glm::length(error) <= tolerance) {
-    if (++settled_ >= 2) {
+    if (++settled_ >= 3) {
       release();
       return Result::Done;
     }
@@ -695,6 +785,27 @@ PlayBot::Result PlayBot::zoomStep(Engine& engine, int level) {
   sliderAt_ += dir * ((want - bar->value()) * travel);
   in->inject(InputEvent::fingerMove(kSliderFinger, sliderAt_));
   return Result::Running;
+}
+
+BotStep waitForRifle(float timeout) {
+  BotStep s = waitFor(
+      "the rifle ready",
+      [] {
+        Gun* g = rifleOfPlayer(Engine::get(), nullptr);
+        return g && g->Active && g->gunState == 0 && g->AmmoIn >= 1;
+      },
+      timeout);
+  s.waitingOn = [] {
+    Engine& e = Engine::get();
+    Gun* g = rifleOfPlayer(e, nullptr);
+    if (!g) return std::string("no rifle in hand");
+    std::ostringstream w;
+    w << "rifle " << (g->Active ? "raised" : "lowered") << ", state " << g->gunState << ", " << g->AmmoIn
+      << " in the chamber, " << g->Clip << " in the clip, time scale " << e.clocks().timeScale;
+    return w.str();
+  };
+  s.writesFrame = false;
+  return s;
 }
 
 }  // namespace qv::game

@@ -17,6 +17,10 @@
 /// Every step has a timeout in unscaled seconds (game pauses and slow motion do not stretch
 /// it); a step that runs out fails the plan with a message naming the step and what it was
 /// waiting for. After each step the bot writes the frame to `framesDir` as NN_<step>.png.
+///
+/// Drawing is the dear part of a headless run on a software GL; with setDrawEvery(0) the bot
+/// has the renderer draw only the frames it writes out (the frame after a step ends), and
+/// every other module runs each frame as before.
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,13 +36,21 @@ namespace qv::game {
 
 /// One step of a plan. Make them with the functions below.
 struct BotStep {
-  enum class Kind { PressButton, WaitForScene, AimAt, Zoom, Fire, WaitFor, Do };
+  enum class Kind { PressButton, WaitForScene, AimAt, Zoom, Fire, WaitFor, Do, Loop };
   Kind kind = Kind::WaitFor;
   /// Button or control name (a name, or the end of a path: "Card/NextButton"), object name,
   /// or the label of a WaitFor/Do.
   std::string name;
-  /// Scene build index (WaitForScene), zoom level (Zoom; -1 lowers the scope).
+  /// Scene build index (WaitForScene), zoom level (Zoom; -1 lowers the scope), steps to go
+  /// back (Loop).
   int number = 0;
+  /// Loop: most rounds before the step fails; the rounds gone so far.
+  int limit = 0;
+  int rounds = 0;
+  /// AimAt: units to the view's right of the target to aim at (a miss on purpose).
+  float sideways = 0;
+  /// A frame is written when the step is done (off for the inner steps of a loop).
+  bool writesFrame = true;
   /// Seconds of unscaled time before the step fails.
   float timeout = 10.0f;
   /// WaitForScene: wait for a load that happens after the step starts (a restart).
@@ -47,8 +59,11 @@ struct BotStep {
   bool optional = false;
   /// When set and true as the step comes up, the step is passed over (a second shot after a kill).
   std::function<bool()> skipWhen;
-  /// WaitFor: done when true. Do: the action; false fails the step.
+  /// WaitFor: done when true. Do: the action; false fails the step. Loop: done (go on) when
+  /// true, else back to the start of the round.
   std::function<bool()> condition;
+  /// WaitFor: what it is waiting on, for the timeout message (default "it never held").
+  std::function<std::string()> waitingOn;
   /// AimAt: the object to aim at (when set, `name` is only its label).
   std::function<SceneObject*()> resolve;
 
@@ -71,16 +86,24 @@ BotStep aimAt(std::string label, std::function<SceneObject*()> resolve, float ti
 BotStep zoom(int level, float timeout = 10.0f);
 /// The same step, going on to the next one when it times out.
 BotStep orGoOn(BotStep step);
-/// The same step, passed over when `condition` holds as it comes up.
+/// The same step, passed over when `condition` holds as it comes up, and ended (fingers taken
+/// away unreleased) when it comes to hold while the step runs.
 BotStep unless(BotStep step, std::function<bool()> condition);
 /// A finger down on "Fire" once the rifle in hand is ready, lifted in the next frame.
 BotStep fire(float timeout = 10.0f);
+/// Waits (writing no frame) until the rifle in hand can fire: bolt back, a round in the chamber.
+BotStep waitForRifle(float timeout = 20.0f);
 /// Waits until `condition` holds. A timeout of 0 checks once (an assertion).
 BotStep waitFor(std::string label, std::function<bool()> condition, float timeout = 10.0f);
 /// Runs `action` once; false fails the plan.
 BotStep doAction(std::string label, std::function<bool()> action);
 /// waitFor with timeout 0.
 BotStep expect(std::string label, std::function<bool()> condition);
+/// Goes back `stepsBack` steps (to the first of a round) until `until` holds; fails naming
+/// `label` after `maxRounds` rounds.
+BotStep loopBack(std::string label, int stepsBack, std::function<bool()> until, int maxRounds);
+/// The same step, writing no frame when done.
+BotStep quiet(BotStep step);
 
 /// The bot: an engine module the app adds when asked (`--bot`) and tests add themselves.
 class PlayBot : public EngineModule {
@@ -88,17 +111,25 @@ class PlayBot : public EngineModule {
   /// `framesDir`: folder for the step frames (created); empty writes none.
   PlayBot(std::vector<BotStep> plan, std::string framesDir);
 
+  void beginFrame(Engine& engine) override;
   void present(Engine& engine) override;
   void sceneLoaded(Engine& engine) override;
   void sceneUnloading(Engine& engine) override;
 
-  /// Every step done, or one failed.
-  bool finished() const { return finished_; }
+  /// The renderer draws only the frames the bot writes out, and every `n`-th frame when n > 0;
+  /// n < 0 (the default) leaves drawing alone (every frame drawn).
+  void setDrawEvery(int n);
+  /// The next frame is drawn whatever setDrawEvery says (a capture).
+  void drawNextFrame() { drawNext_ = true; }
+
+  /// Every step done, or one failed (and the frame that shows it written).
+  bool finished() const { return finished_ && pendingFrame_.empty(); }
   bool failed() const { return !failure_.empty(); }
   /// "bot: step 4 of 12, PressButton("Mission1"): timed out after 15 s: ..." (empty: none).
   const std::string& failure() const { return failure_; }
   /// Ends the plan as failed from outside (the app's frame limit ran out).
   void abort(const std::string& why);
+
   /// Index of the step running now (== plan size when done).
   size_t stepIndex() const { return step_; }
   const std::vector<BotStep>& plan() const { return plan_; }
@@ -112,15 +143,21 @@ class PlayBot : public EngineModule {
   static constexpr int kSliderFinger = 9;
 
  private:
-  enum class Result { Running, Done, Failed };
+  enum class Result { Running, Done, Failed, Jump };
   Result runStep(Engine& engine, BotStep& s);
   Result pressStep(Engine& engine, const std::string& name, int& phase);
   Result aimStep(Engine& engine, BotStep& s);
   Result zoomStep(Engine& engine, int level);
   void beginStep();
+  /// Ends the plan as failed; the frame that shows it may still come.
+  void fail(const std::string& why);
   void endStep(Engine& engine, bool ok);
   void writeFrame(const std::string& name);
+  /// Writes `name` now when this frame was drawn, else with the next frame, which is drawn.
+  void frameWanted(const std::string& name);
+  void finish();
   void liftFingers();
+  void cancelFingers();
 
   std::vector<BotStep> plan_;
   std::string framesDir_;
@@ -137,6 +174,10 @@ class PlayBot : public EngineModule {
   int loadsAtStart_ = 0;
   int loads_ = 0;
   bool framesWarned_ = false;
+  std::string pendingFrame_;  // written at the next drawn frame
+  int drawEvery_ = -1;
+  bool drawNext_ = false;
+  std::vector<int> framesOfStep_;  // frames written per step (loops come back to a step)
 
   // Fingers the bot holds down.
   bool buttonDown_ = false, lookDown_ = false, sliderDown_ = false;

@@ -10,7 +10,7 @@ rm -rf "$out" && mkdir -p "$out"
 # A plan the bot does not know is a bad command line.
 got=$("$bin" --headless --bot nope --data-dir "$out/probe" 2>&1)
 status=$?
-if [ $status -ne 2 ] || ! grep -qF "'nope' is not a plan the bot knows (mission1, mission1-fail)" <<<"$got"; then
+if [ $status -ne 2 ] || ! grep -qF "'nope' is not a plan the bot knows (mission1, mission1-fail, scene:K, scene:K-fail)" <<<"$got"; then
   echo "FAIL: --bot nope -> status $status:"; echo "$got" | head -3; exit 1
 fi
 for index in 0 3 21; do

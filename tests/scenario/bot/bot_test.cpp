@@ -1,7 +1,9 @@
 // The play-test bot driving the game headless through injected touches, with the real SQLite
 // store in a scratch data folder: one shot in the one-shot scene, and mission 1 from the menu
 // and back, completed and failed. The stored keys are read back by a second Game on the same
-// store file, as a restart would. Step frames go to $QV_FRAMES_DIR/bot_*, else the temp folder.
+// store file, as a restart would. The renderer draws only the frames the bot writes out, as in
+// the binary's bot runs. Step frames go to $QV_FRAMES_DIR/bot_*, else the temp folder. The
+// generic scene plans run through the binary, one test per scene (bot_scene_test.sh).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "game/save/pref_keys.h"
 #include "game/shared_state.h"
 #include "platform/core/log.h"
+#include "platform/render/render_system.h"
 #include "platform/store/prefs.h"
 #include "support/frames_dir.h"
 
@@ -58,7 +61,9 @@ class BotScenario : public ::testing::Test {
   }
   Engine& engine() { return game_->engine(); }
   PlayBot* addBot(std::vector<BotStep> plan, const fs::path& frames) {
-    return engine().addModule<PlayBot>(std::move(plan), frames.string());
+    PlayBot* bot = engine().addModule<PlayBot>(std::move(plan), frames.string());
+    bot->setDrawEvery(0);
+    return bot;
   }
   /// Frames until the bot is done (its steps' timeouts bound the run).
   void play(PlayBot* bot, long limit = 200000) {
@@ -87,6 +92,30 @@ TEST_F(BotScenario, OneShotSceneZoomAimFireKillStoredAcrossARestart) {
   EXPECT_EQ(save::get(*save::levelKey(3)), 0) << "only the next mission";
 }
 
+/// Counts the frames the renderer drew.
+class DrawnFrames : public EngineModule {
+ public:
+  void present(Engine&) override {
+    ++frames;
+    if (RenderSystem::get()->drawing()) ++drawn;
+  }
+  long frames = 0, drawn = 0;
+};
+
+TEST_F(BotScenario, DrawsOnlyTheFramesItWritesOutAndPlaysTheSame) {
+  fs::path dir = scratch("draw_every");
+  startGame(dir);
+  auto* count = engine().addModule<DrawnFrames>();
+  PlayBot* bot = addBot(oneShotPlan(), dir / "bot");
+  engine().loadSceneFileNow("scenes/one_shot.json", 3);
+  play(bot);
+  EXPECT_EQ(shared().General.score, 10) << "aiming, the shot and the kill run on undrawn frames";
+  // Two steps that end in a row share the drawn frame.
+  EXPECT_GT(count->drawn, 0);
+  EXPECT_LE(size_t(count->drawn), bot->framesWritten().size()) << "no frame drawn that is not written";
+  EXPECT_GT(count->frames, 4 * count->drawn);
+}
+
 TEST_F(BotScenario, AStepThatTimesOutFailsNamingTheStep) {
   fs::path dir = scratch("timeout");
   startGame(dir);
@@ -101,6 +130,51 @@ TEST_F(BotScenario, AStepThatTimesOutFailsNamingTheStep) {
       << bot->failure();
   EXPECT_TRUE(fs::exists(dir / "bot/02_FAILED_PressButton_NoSuchButton.png"));
 }
+
+// ---- Plan names ------------------------------------------------------------------------------------
+
+struct PlanName {
+  const char* name;
+  const char* problem;  // a part of the message; empty: a plan the bot plays
+  std::vector<int> scenes;
+};
+
+void PrintTo(const PlanName& p, std::ostream* os) {
+  *os << p.name;
+}
+
+class BotPlanNames : public ::testing::TestWithParam<PlanName> {};
+
+TEST_P(BotPlanNames, KnownOrRefusedWithAReason) {
+  const PlanName& p = GetParam();
+  const std::string problem = botPlanProblem(p.name);
+  if (*p.problem == 0) {
+    EXPECT_EQ(problem, "");
+    EXPECT_TRUE(botPlanNamed(p.name).has_value());
+  } else {
+    EXPECT_NE(problem.find(p.problem), std::string::npos) << problem;
+    EXPECT_FALSE(botPlanNamed(p.name).has_value());
+  }
+  EXPECT_EQ(botPlanScenes(p.name), p.scenes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BotPlanNames,
+    ::testing::Values(PlanName{"mission1", "", {0, 21, 3}}, PlanName{"scene:3", "", {3, 0}},
+                      PlanName{"scene:22-fail", "", {22}}, PlanName{"scene:1", "", {1}},
+                      PlanName{"scene:7-fail", "nothing fails scene 7, so it has no -fail plan", {}},
+                      PlanName{"scene:21", "build index 21 is not a play scene", {}},
+                      PlanName{"scene:0", "build index 0 is not a play scene", {}},
+                      PlanName{"scene:", "is not a plan the bot knows", {}},
+                      PlanName{"scene:3-fail-fail", "is not a plan the bot knows", {}},
+                      PlanName{"scene:+3", "is not a plan the bot knows", {}},
+                      PlanName{"Mission1", "is not a plan the bot knows", {}}),
+    [](const ::testing::TestParamInfo<PlanName>& info) {
+      std::string n;
+      for (const char* c = info.param.name; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return n + "_" + std::to_string(info.index);
+    });
 
 // ---- Mission 1 from the menu and back --------------------------------------------------------------
 

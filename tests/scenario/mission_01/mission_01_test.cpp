@@ -187,7 +187,12 @@ struct Placeholder : MissionFixture {
 
 TEST_F(Placeholder, EveryUnbuiltIndexSaysSoAndItsButtonReturnsToTheMenu) {
   app::loadBuildTable(engine());
-  for (int index : {1, 2, 4, 20, 22, 23}) {
+  // The indices the scene table still gives the placeholder (fewer as the missions are built).
+  std::vector<int> unbuilt;
+  for (auto& [index, file] : engine().buildScenes())
+    if (file == "scenes/placeholder.json") unbuilt.push_back(index);
+  if (unbuilt.empty()) GTEST_SKIP() << "every build index has its own scene";
+  for (int index : unbuilt) {
     SCOPED_TRACE(index);
     engine().loadSceneNow(index);
     frames(3);

@@ -9,7 +9,8 @@ TEST(Options, ReadsEveryOption) {
   std::string err;
   auto o = parseOptions({"--scene", "3", "--headless", "--frames", "120", "--frame-time", "0.02", "--seed", "7",
                          "--data-dir", "/tmp/d", "--input", "in.txt", "--capture", "10:a.png", "--capture",
-                         "20:b.png", "--screen", "1920x1080", "--log", "g.log", "--profile"},
+                         "20:b.png", "--screen", "1920x1080", "--log", "g.log", "--profile", "--layout-file",
+                         "l.json"},
                         err);
   ASSERT_TRUE(o) << err;
   EXPECT_EQ(*o->scene, 3);
@@ -26,6 +27,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o->screenHeight, 1080);
   EXPECT_EQ(o->logFile, "g.log");
   EXPECT_TRUE(o->profile);
+  EXPECT_EQ(o->layoutFile, "l.json");
 }
 
 TEST(Options, BadValuesAreNamed) {
@@ -44,6 +46,7 @@ TEST(Options, BadValuesAreNamed) {
       {{"--seed", "-3"}, "--seed: '-3' is not a whole number from 0 to 18446744073709551615"},
       {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is not a whole number from 0 to"},
       {{"--data-dir", ""}, "--data-dir: the folder name is empty"},
+      {{"--layout-file", ""}, "--layout-file: the file name is empty"},
       {{"--wat"}, "unknown option '--wat'"},
   };
   for (auto& c : cases) {
