@@ -62,7 +62,7 @@ GENERATORS = [
     ("textures", py("tools/textures/make_textures.py"),
      ["assets/textures/crosshair.png", "assets/textures/scope_*.png", "assets/textures/touch_*.png",
       "assets/textures/slider_*.png", "assets/textures/range_*.png", "assets/textures/panel_*.png",
-      "assets/textures/hud_*.png"]),
+      "assets/textures/hud_*.png", "assets/textures/bullet_*.png"]),
     ("rifles", py("tools/models/make_rifles.py"),
      ["assets/models/rifles/*.mesh.json", "assets/templates/rifle_*.json", "assets/templates/shell.json",
       "assets/templates/shell_spark.json", "assets/templates/player_rig.json"]),

@@ -35,7 +35,7 @@ SHOES = "#1b1b1b"
 # Outfit: replacement colours for the humanoid's own. "HEAD_SKIN" is the skin of the head only
 # (a balaclava), so hands keep theirs.
 OUTFITS = {
-    "terrorist": {"SHIRT": "#7d6b3e", "TROUSERS": "#2a2a2d", "HAIR": "#1c1c1c", "HEAD_SKIN": "#262626",
+    "terrorist": {"SHIRT": "#a38844", "TROUSERS": "#2a2a2d", "HAIR": "#1c1c1c", "HEAD_SKIN": "#262626",
                   "SHOES": "#3a2e22"},
     "police": {"SHIRT": "#1e3766", "TROUSERS": "#141d33", "HAIR": "#121a2e", "SHOES": "#0e0e0e"},
     "civilian_1": {"SHIRT": "#a8322f", "TROUSERS": "#3a4e6c"},

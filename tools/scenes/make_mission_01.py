@@ -1,55 +1,39 @@
-"""Writes assets/scenes/mission_01.json: mission 1, "Terrorist Attack"."""
-import json, math, random
+"""Writes assets/scenes/mission_01.json: mission 1, "Terrorist Attack".
 
+A city block at dusk seen from a rooftop at the head of the main street; the terrorist walks up
+the right pavement toward an office door among passers-by and bystanders."""
+import math
 import os
+import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUT = os.path.join(ROOT, "assets", "scenes", "mission_01.json")
-OBJ = []
-rnd = random.Random(301)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scenelib import CIVILIANS, PAVE, Scene  # noqa: E402
 
-def add(o):
-    OBJ.append(o)
-    return o
-
-def tmpl(t, name, pos, yaw=0.0, overrides=None, components=None, scale=None):
-    o = {"template": t, "name": name, "position": [round(v, 3) for v in pos]}
-    if yaw:
-        o["rotation"] = [0, yaw, 0]
-    if scale:
-        o["scale"] = scale
-    if components:
-        o["components"] = components
-    if overrides:
-        o["overrides"] = overrides
-    return add(o)
+s = Scene("mission_01.json", seed=301)
 
 # ---- Look: dusk --------------------------------------------------------------------------------
-add({"name": "Look", "components": [{
-    "type": "LookSettings", "fog": True, "fogMode": 2, "fogDensity": 0.0036,
-    "fogColor": [0.50, 0.41, 0.42, 1], "ambientColor": [0.40, 0.40, 0.50, 1],
-    "skyZenithColor": [0.10, 0.13, 0.28, 1], "skyHorizonColor": [0.86, 0.50, 0.33, 1],
-    "skyGroundColor": [0.20, 0.17, 0.19, 1], "shadowDistance": 220}]})
+s.look()
 # A low sun behind the firing position, along the street: long shadows down it.
-add({"name": "Sun", "rotation": [11, 3, 0], "components": [{
-    "type": "Light", "lightType": 0, "color": [1.0, 0.66, 0.42, 1], "intensity": 1.15,
-    "shadows": True, "shadowStrength": 0.72}]})
-
-GROUND = {"": {"MeshRenderer": {"material": {"color": "#34322f"}}}}
-tmpl("templates/surface.json", "Ground", [0, -0.4, 150], scale=[420, 0.5, 520], overrides=GROUND)
+s.sun()
+s.ground((0, 150), (420, 520))
 
 # ---- Streets -----------------------------------------------------------------------------------
 # Main street along +z (x = 0): roads x -4..4, pavements to +-7 (0.15 high).
 CROSS_Z = [5, 119, 233]
+
+
 def street_along_z(z0, z1, prefix):
     z, i = z0 + 10, 0
     while z - 10 < z1 - 0.01:
-        tmpl("templates/city/street_straight.json", "%s%02d" % (prefix, i), [0, 0, z])
-        z += 20; i += 1
+        s.tmpl("templates/city/street_straight.json", "%s%02d" % (prefix, i), [0, 0, z])
+        z += 20
+        i += 1
+
+
 for i, cz in enumerate(CROSS_Z):
-    tmpl("templates/city/street_crossing.json", "Crossing%d" % i, [0, 0, cz])
+    s.tmpl("templates/city/street_crossing.json", "Crossing%d" % i, [0, 0, cz])
     for k, x in enumerate([-17, -37, -57, 17, 37, 57]):
-        tmpl("templates/city/street_straight.json", "Cross%dStreet%d" % (i, k), [x, 0, cz], yaw=90)
+        s.tmpl("templates/city/street_straight.json", "Cross%dStreet%d" % (i, k), [x, 0, cz], yaw=90)
 street_along_z(12, 112, "MainStreetA")
 street_along_z(126, 226, "MainStreetB")
 street_along_z(240, 280, "MainStreetC")
@@ -59,29 +43,28 @@ SIZES = {"building_shop": (12, 10), "building_terrace": (9, 12), "building_brick
          "building_apartments": (18, 16), "building_office": (24, 16), "building_tower": (20, 20)}
 ROW = ["building_apartments", "building_shop", "building_brick_mid", "building_terrace",
        "building_office", "building_shop", "building_apartments", "building_terrace", "building_brick_mid"]
-count = [0]
-def building(kind, x, z, yaw):
-    count[0] += 1
-    return tmpl("templates/city/%s.json" % kind, "Building%02d" % count[0], [x, 0, z], yaw=yaw)
+
+
+building = s.building
+
 
 def row_along_z(z0, z1, side, first=None):
     """Buildings fronting the main street between z0 and z1 on side -1 (left) or +1 (right)."""
     z = z0 + 0.5
-    kinds = ([first] if first else []) + rnd.sample(ROW, len(ROW))
-    placed = []
+    kinds = ([first] if first else []) + s.rnd.sample(ROW, len(ROW))
     for k in kinds:
         w, d = SIZES[k]
         if z + w > z1 - 0.5:
             continue
-        b = building(k, side * (7 + d / 2), z + w / 2, -90 * side)
-        placed.append((k, z + w / 2, b))
+        building(k, side * (7 + d / 2), z + w / 2, -90 * side)
         z += w + 0.6
-    return placed
+
 
 # The firing position: the roof edge of a six-storey block at the head of the main street.
-building("building_brick_mid", 0, -9, 0)
-PLAYER_ROOF = 21.1 + 0.9  # the roof's collider (the parapet's top)
-for x, k in [(-20, "building_apartments"), (-41, "building_tower"), (23, "building_office"), (45.5, "building_apartments")]:
+# The firing position stands 0.9 above the height scenelib gives for the block.
+PLAYER_ROOF = building("building_brick_mid", 0, -9, 0) + 0.9
+for x, k in [(-20, "building_apartments"), (-41, "building_tower"), (23, "building_office"),
+             (45.5, "building_apartments")]:
     w, d = SIZES[k]
     building(k, x, -2 - d / 2, 0)
 for side in (-1, 1):
@@ -105,7 +88,7 @@ for x, z, k in [(-52, 60, "building_tower"), (50, 85, "building_tower"), (-60, 1
                 (58, 190, "building_office"), (-35, 320, "building_tower"), (34, 330, "building_tower"),
                 (-80, 260, "building_tower"), (80, 280, "building_tower"), (-75, 110, "building_office"),
                 (72, 140, "building_tower")]:
-    building(k, x, z, rnd.choice([0, 90, 180, -90]))
+    building(k, x, z, s.rnd.choice([0, 90, 180, -90]))
 
 # ---- Street furniture --------------------------------------------------------------------------
 n = 0
@@ -113,8 +96,8 @@ for z in range(20, 280, 22):
     if any(abs(z - cz) < 9 for cz in CROSS_Z):
         continue
     n += 1
-    tmpl("templates/city/street_lamp.json", "LampL%02d" % n, [-6.3, 0.15, z], yaw=90)
-    tmpl("templates/city/street_lamp.json", "LampR%02d" % n, [6.3, 0.15, z + 11], yaw=-90)
+    s.tmpl("templates/city/street_lamp.json", "LampL%02d" % n, [-6.3, 0.15, z], yaw=90)
+    s.tmpl("templates/city/street_lamp.json", "LampR%02d" % n, [6.3, 0.15, z + 11], yaw=-90)
 props = [("bench", -6.2, 34, 90), ("bin", -6.3, 40, 0), ("bench", 6.2, 58, -90), ("bin", 6.3, 63, 0),
          ("bollard", 4.6, 112.5, 0), ("bollard", 4.6, 125.5, 0), ("bollard", -4.6, 112.5, 0),
          ("bollard", -4.6, 125.5, 0), ("bench", 6.2, 152, -90), ("bin", 6.3, 160, 0),
@@ -122,34 +105,18 @@ props = [("bench", -6.2, 34, 90), ("bin", -6.3, 40, 0), ("bench", 6.2, 58, -90),
          ("barrier_concrete", -3, 228, 0), ("barrier_concrete", 0, 228.3, 0), ("traffic_cone", 2.5, 228, 0),
          ("bench", -6.2, 92, 90), ("bin", 6.3, 100, 0), ("bin", -6.3, 188, 0)]
 for i, (k, x, z, yaw) in enumerate(props):
-    tmpl("templates/props/%s.json" % k, "Prop%02d" % i, [x, 0.15, z], yaw=yaw)
+    s.tmpl("templates/props/%s.json" % k, "Prop%02d" % i, [x, 0.15, z], yaw=yaw)
 cars = [("car_red", -3.0, 45, 0), ("car_silver", -3.0, 51, 0), ("car_taxi", 3.0, 76, 180),
         ("car_blue", -3.0, 98, 0), ("car_black", 3.0, 142, 180), ("car_white", -3.0, 160, 0),
         ("car_taxi", -1.2, 119, 90), ("car_silver", 3.0, 188, 180), ("car_red", -3.0, 210, 0),
         ("car_black", 3.0, 30, 180)]
 for i, (k, x, z, yaw) in enumerate(cars):
-    tmpl("templates/vehicles/%s.json" % k, "ParkedCar%02d" % i, [x, 0, z], yaw=yaw,
-         components=[{"type": "NavIgnore"}])
+    s.tmpl("templates/vehicles/%s.json" % k, "ParkedCar%02d" % i, [x, 0, z], yaw=yaw,
+           components=[{"type": "NavIgnore"}])
 # Something of the roof beside the firing position.
-tmpl("templates/props/crate_stack.json", "RoofCrates", [-2.8, PLAYER_ROOF, -4.2], yaw=12)
+s.tmpl("templates/props/crate_stack.json", "RoofCrates", [-2.8, PLAYER_ROOF, -4.2], yaw=12)
 
 # ---- Routes and people -------------------------------------------------------------------------
-PAVE = 0.15
-def route(name, pts):
-    kids = [{"name": "P%d" % i, "position": [round(p[0], 3), p[2] if len(p) > 2 else PAVE, round(p[1], 3)]}
-            for i, p in enumerate(pts)]
-    add({"name": name, "components": [{"type": "AIWayPoints",
-         "waypoints": ["%s/P%d" % (name, i) for i in range(len(pts))]}], "children": kids})
-
-def at(pts, t):
-    i = int(t) % len(pts)
-    a, b = pts[i], pts[(i + 1) % len(pts)]
-    f = t - int(t)
-    return (a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f)
-
-HARMLESS = {"Hips/Spine": {"Hit_Body": {"DamageMult": 0}}, "Hips/Spine/Head": {"Hit_Head": {"DamageMult": 0}}}
-OUTFITS = ["civilian_1", "civilian_2", "civilian_3", "civilian_4"]
-
 # Loops along the pavements: up one edge, back along the other.
 loops = {
     "RouteLeftNear": [(-5.9, 16), (-5.9, 108), (-4.9, 109), (-4.9, 15)],
@@ -159,14 +126,14 @@ loops = {
     "RouteCrossing": [(-6, 113.5), (6, 113.5), (6.5, 124.5), (-6.5, 124.5)],
 }
 for name, pts in loops.items():
-    route(name, pts)
+    s.route(name, pts)
 walkers = [("RouteLeftNear", 0.2), ("RouteLeftNear", 0.9), ("RouteLeftNear", 2.4), ("RouteRightNear", 0.5),
            ("RouteRightNear", 2.1), ("RouteLeftFar", 0.3), ("RouteLeftFar", 2.2), ("RouteLeftFar", 2.7),
            ("RouteRightFar", 0.6), ("RouteRightFar", 2.5), ("RouteCrossing", 0.4), ("RouteCrossing", 2.3)]
 for i, (r, t) in enumerate(walkers):
-    x, z = at(loops[r], t)
+    x, z = Scene.at(loops[r], t)
     name = "Passerby%02d" % (i + 1)
-    tmpl("templates/outfits/%s.json" % OUTFITS[i % 4], name, [x, PAVE, z], overrides=HARMLESS, components=[
+    s.person(CIVILIANS[i % 4], name, [x, PAVE, z], harmless=True, components=[
         {"type": "BezierMover", "waypointscontainer": r, "speed": 0.5, "time": t},
         {"type": "Gait", "choosesClip": False},
         {"type": "Crowd", "crowds": name},
@@ -177,38 +144,29 @@ stands = [("RouteLeftNear", 1.05, "civilian_3"), ("RouteRightNear", 0.1, "civili
           ("RouteLeftFar", 0.6, "civilian_1"), ("RouteRightFar", 0.2, "civilian_4"),
           ("RouteRightNear", 1.3, "civilian_1")]
 for i, (r, t, outfit) in enumerate(stands):
-    x, z = at(loops[r], t)
+    x, z = Scene.at(loops[r], t)
     name = "Bystander%02d" % (i + 1)
-    tmpl("templates/outfits/%s.json" % outfit, name, [x, PAVE, z], yaw=rnd.choice([30, 90, -60, 160]),
-         overrides=HARMLESS, components=[
-             {"type": "BezierMover", "waypointscontainer": r, "speed": 2.0, "time": t},
-             {"type": "Gait", "choosesClip": False},
-             {"type": "AiChanger", "People": name},
-             {"type": "NavIgnore"}])
+    s.person(outfit, name, [x, PAVE, z], yaw=s.rnd.choice([30, 90, -60, 160]), harmless=True, components=[
+        {"type": "BezierMover", "waypointscontainer": r, "speed": 2.0, "time": t},
+        {"type": "Gait", "choosesClip": False},
+        {"type": "AiChanger", "People": name},
+        {"type": "NavIgnore"}])
 
 # The terrorist: up the right pavement toward the office's door.
 T_START = 172.0
 tpts = [(5.0, T_START), (5.0, 126.5), (5.0, 123.5, 0.0), (5.0, 114.5, 0.0), (5.0, 111.5), (5.0, dest_z + 5),
         (7.35, dest_z)]
-route("TerroristRoute", tpts)
-add({"name": "TerroristDestination", "position": [7.35, PAVE, round(dest_z, 3)]})
-tmpl("templates/outfits/terrorist.json", "Terrorist", [5.0, PAVE, T_START], yaw=180, components=[
+s.route("TerroristRoute", tpts)
+s.add({"name": "TerroristDestination", "position": [7.35, PAVE, round(dest_z, 3)]})
+s.person("terrorist", "Terrorist", [5.0, PAVE, T_START], yaw=180, components=[
     {"type": "BezierMover", "waypointscontainer": "TerroristRoute", "speed": 1.05},
     {"type": "Gait"},
     {"type": "NavIgnore"}])
-add({"name": "MissionScript", "components": [
-    {"type": "Level1", "target": "Terrorist", "destination": "TerroristDestination"}]})
+s.script("MissionScript", {"type": "Level1", "target": "Terrorist", "destination": "TerroristDestination"})
 
 # ---- The firing position, the bullet camera, the HUD -------------------------------------------
-tmpl("templates/action_camera.json", "ActionCamera", [0, PLAYER_ROOF + 2, 0],
-     overrides={"": {"AS_ActionCamera": {"RandomIndex": True}}})
-add({"template": "templates/player_rig.json", "name": "Player",
-     "position": [0, PLAYER_ROOF + 1.0, -3.0]})
-add({"template": "templates/mission_hud.json", "name": "MissionHUD",
-     "overrides": {"": {"General": {"Enemy": "Terrorist"}}}})
+s.rig([0, PLAYER_ROOF + 1.0, -3.0], enemy="Terrorist", camera_pos=[0, PLAYER_ROOF + 2, 0])
 
-json.dump({"objects": OBJ}, open(OUT, "w"), indent=1)
-open(OUT, "a").write("\n")
-print("objects", len(OBJ), "destination z", dest_z, "start distance",
-      math.dist((0, PLAYER_ROOF + 1.7, -3.0), (5, PAVE, T_START)),
-      "end distance", math.dist((0, PLAYER_ROOF + 1.7, -3.0), (7.35, PAVE, dest_z)))
+eye = (0, PLAYER_ROOF + 1.7, -3.0)
+s.write("destination z %g, start distance %.1f, end distance %.1f" % (
+    dest_z, math.dist(eye, (5, PAVE, T_START)), math.dist(eye, (7.35, PAVE, dest_z))))

@@ -23,6 +23,12 @@ PAVE = 0.15  # pavement height of the city street templates
 HARMLESS = {"Hips/Spine": {"Hit_Body": {"DamageMult": 0}}, "Hips/Spine/Head": {"Hit_Head": {"DamageMult": 0}}}
 CIVILIANS = ["civilian_1", "civilian_2", "civilian_3", "civilian_4"]
 
+# The city's buildings: footprint (width along the front, depth) and the top of the roof's
+# collider (the parapet's top, 0.9 above the roof surface), from tools/city/make_city.py.
+BUILDINGS = {"building_shop": (12, 10, 11.5), "building_terrace": (9, 12, 14.7),
+             "building_brick_mid": (18, 14, 21.1), "building_apartments": (18, 16, 30.7),
+             "building_office": (24, 16, 27.5), "building_tower": (20, 20, 49.9)}
+
 
 def r3(v):
     return [round(float(x), 3) for x in v]
@@ -82,6 +88,19 @@ class Scene:
         return self.tmpl("templates/surface.json", name, [center[0], -0.4, center[1]],
                          scale=[size[0], 0.5, size[1]], overrides=over)
 
+    def building(self, kind, x, z, yaw=0.0, name=None):
+        """A city building standing on its footprint's middle; returns the roof collider's top."""
+        self.tmpl("templates/city/%s.json" % kind, name or self.name("Building"), [x, 0, z], yaw=yaw)
+        return BUILDINGS[kind][2]
+
+    def street(self, a, b, fixed, along="z", prefix="Street"):
+        """Straight street pieces (20 long) from a to b along x or z, centred on `fixed`."""
+        c = a + 10
+        while c - 10 < b - 0.01:
+            pos = [fixed, 0, c] if along == "z" else [c, 0, fixed]
+            self.tmpl("templates/city/street_straight.json", self.name(prefix), pos, yaw=0 if along == "z" else 90)
+            c += 20
+
     # ---- routes ---------------------------------------------------------------------------------
     def route(self, name, pts, y=PAVE):
         """A waypoint container: pts are (x, z) or (x, z, y)."""
@@ -106,16 +125,27 @@ class Scene:
                          overrides=over or None, components=components)
 
     # ---- the player's side ----------------------------------------------------------------------
-    def rig(self, player_pos, enemy=None, camera_pos=None, hud_overrides=None, player_yaw=0.0):
+    def rig(self, player_pos, enemy=None, camera_pos=None, hud_overrides=None, player_yaw=0.0,
+            player_components=None, gated=False, look_yaw=0.0):
         """The player's rig standing at player_pos (feet), the bullet camera with its presets, and
         the mission HUD (General, GuiScript, LevelTimer and the panels). `enemy` names the object
-        the range plate measures to."""
+        the range plate measures to; `player_components` are added to the rig's root (the
+        player's health and the camera shake of scenes where enemies shoot back). `gated`: the
+        scenes where the bullet camera stays off keep to the follow preset, the one that knows it.
+        `look_yaw` turns the view at the start (degrees, as the look pad turns it); a turned rig
+        (`player_yaw`) turns the view twice over, since the aim controller turns the head by the
+        rig's own rotation again."""
         cam = camera_pos or [player_pos[0], player_pos[1] + 1.0, player_pos[2] + 3.0]
+        presets = {"RandomIndex": False, "PresetIndex": 0} if gated else {"RandomIndex": True}
         self.tmpl("templates/action_camera.json", "ActionCamera", cam,
-                  overrides={"": {"AS_ActionCamera": {"RandomIndex": True}}})
+                  overrides={"": {"AS_ActionCamera": presets}})
         p = {"template": "templates/player_rig.json", "name": "Player", "position": r3(player_pos)}
         if player_yaw:
             p["rotation"] = [0, player_yaw, 0]
+        if player_components:
+            p["components"] = player_components
+        if look_yaw:
+            p["overrides"] = {"": {"FPSController": {"rotationX": look_yaw}}}
         self.add(p)
         over = {"": {"General": {"Enemy": enemy}}} if enemy else {}
         if hud_overrides:
@@ -125,6 +155,27 @@ class Scene:
         if over:
             h["overrides"] = over
         return self.add(h)
+
+    def bullet_readout(self, name="BulletReadout"):
+        """A plate under the range plate for a bullet-distance readout; returns its text's path."""
+        def rect(a0, a1, pivot, off, size):
+            return {"type": "UIRect", "anchorFrom": a0, "anchorTo": a1, "pivot": pivot, "anchorOffset": off,
+                    "sizeAdjust": size}
+
+        def text(t, size, color):
+            return {"type": "Text", "text": t, "fontSize": size, "fontStyle": 1, "alignment": 4, "color": color,
+                    "wrap": False}
+        self.add({"name": name, "components": [{"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 1,
+                                                "overGuiPass": True}],
+                  "children": [{"name": "Plate", "components": [
+                      rect([0.955, 0], [0.955, 0], [1, 0], [-168, 144], [300, 86]),
+                      {"type": "Image", "color": [0.04, 0.05, 0.07, 0.62], "raycastTarget": False,
+                       "sprite": "textures/hud_plate.png"}], "children": [
+                      {"name": "Caption", "components": [rect([0, 0], [1, 0], [0.5, 0], [0, 6], [0, 26]),
+                                                         text("BULLET", 20, [0.72, 0.76, 0.8, 1])]},
+                      {"name": "Value", "components": [rect([0, 0], [1, 1], [0.5, 1], [0, -4], [0, -32]),
+                                                       text("0.00", 40, [1, 1, 1, 1])]}]}]})
+        return name + "/Plate/Value"
 
     def script(self, name, *components):
         """Mission scripts sit on an object of their own that no kill deactivates."""

@@ -11,6 +11,7 @@ Writes into assets/textures/:
                       what lies beside the rifle's square overlay
   touch_fire.png, touch_zoom.png, slider_track.png, slider_handle.png   touch artwork
   range_ground.png, range_target.png, range_crate.png                   test range surfaces
+  bullet_hole.png     64 x 64 bullet mark for the decal a strike leaves
   panel_button.png, panel_card.png, hud_plate.png, hud_pause.png        mission HUD and panels:
                       white rounded shapes that the HUD tints, each made at the aspect it is
                       drawn at so the corners stay round
@@ -75,12 +76,13 @@ def scope_overlay(x, y, n=1024):
     outside = smooth(LENS - edge, LENS + edge, r)
     rim = smooth(LENS - 0.05, LENS, r) * 0.55
     alpha = max(outside, rim)
-    # Reticle: thin cross hairs that thicken toward the rim, a fine centre, stadia ticks.
+    # Reticle: thin cross hairs that thicken toward the rim and stop short of an open centre (a
+    # man at the first zoom level is a dozen pixels tall: nothing may sit on him), stadia ticks.
     au, av = abs(u), abs(v)
     line = 0.0
     thick = 1.2 / n if r < 0.2 else 5.0 / n
     if (au <= thick and r < LENS) or (av <= thick and r < LENS):
-        if r > 0.012:
+        if r > 0.016:
             line = 1.0
     for k in range(1, 8):
         t = k * 0.025
@@ -88,8 +90,6 @@ def scope_overlay(x, y, n=1024):
             line = 1.0
         if abs(au - t) <= 1.0 / n and av <= (0.012 if k % 2 else 0.02):
             line = 1.0
-    if r <= 1.6 / n:
-        line = 1.0
     a = max(alpha, line * 0.95)
     return (0, 0, 0, a * 255)
 
@@ -214,6 +214,26 @@ def crate(x, y, n=128):
     return ((150 if plank else 140) - h, (108 if plank else 100) - h // 2, 60, 255)
 
 
+def bullet_hole(x, y, n=64):
+    """A bullet's mark: a dark hole in a pale ring of chipped surface with a ragged edge, so it
+    reads on dark asphalt as well as on a pale wall (the material is drawn unlit and blended)."""
+    c = (n - 1) / 2.0
+    u, v = (x - c) / c, (y - c) / c
+    r = math.hypot(u, v)
+    a = math.atan2(v, u)
+    # Ragged edge: a few fixed lobes, the same on every run.
+    edge = 0.66 + 0.05 * math.sin(5 * a + 0.7) + 0.04 * math.sin(9 * a + 2.1) + 0.03 * math.sin(17 * a)
+    if r > edge + 0.06:
+        return (0, 0, 0, 0)
+    outer = 1 - smooth(edge - 0.06, edge + 0.06, r)
+    hole = 1 - smooth(0.16, 0.24, r)
+    # Cracks: darker rays through the ring.
+    crack = 0.35 if abs(math.sin(3.5 * a + 0.4)) < 0.08 and r < edge else 0.0
+    shade = 150 + 40 * (1 - r) - 90 * crack
+    grey = shade * (1 - hole) + 18 * hole
+    return (grey, grey * 0.97, grey * 0.92, 255 * max(outer * 0.85, hole))
+
+
 def main():
     write_png("crosshair.png", 64, 64, crosshair)
     write_png("scope_overlay.png", 1024, 1024, scope_overlay)
@@ -225,6 +245,7 @@ def main():
     write_png("range_ground.png", 256, 256, ground)
     write_png("range_target.png", 256, 256, target)
     write_png("range_crate.png", 128, 128, crate)
+    write_png("bullet_hole.png", 64, 64, bullet_hole)
     write_ui_textures()
 
 
