@@ -83,8 +83,7 @@ GENERATORS = [
     ("scene kits", lambda tree: [sys.executable, "-c", RUN_ALL] + scripts_in(tree, "tools/kits"),
      ["assets/models/kits/*/*.mesh.json", "assets/textures/kits/*/*.png", "assets/templates/kits/*/*.json"]),
     ("scenes", lambda tree: [sys.executable, "-c", RUN_ALL] + scripts_in(tree, "tools/scenes"),
-     ["assets/scenes/mission_*.json", "assets/scenes/survival.json", "assets/scenes/free_mode.json",
-      "assets/scenes/placeholder.json"]),
+     ["assets/scenes/mission_*.json", "assets/scenes/survival.json", "assets/scenes/free_mode.json"]),
 ]
 
 

@@ -18,7 +18,6 @@
 #include "app/game.h"
 #include "game/bot/bot_plans.h"
 #include "game/bot/play_bot.h"
-#include "game/mission/placeholder_scene.h"
 #include "game/shared_state.h"
 #include "platform/core/assets.h"
 #include "platform/core/loader.h"
@@ -75,11 +74,6 @@ Row measure(int index, const std::string& file, const fs::path& scratch) {
   engine.loadSceneNow(index);
   engine.frame();
   row.loadMs = msSince(start);
-  if (engine.scene().first<game::PlaceholderScene>()) {
-    row.note = "placeholder";
-    return row;
-  }
-
   auto* bot = engine.addModule<game::PlayBot>(*game::botPlanNamed(plan), std::string());
   bot->setDrawEvery(-1);  // the bench decides what is drawn
   std::vector<double> us;

@@ -15,7 +15,8 @@ windows (drawn unlit, so they glow at dusk), 3 trim (vertex colours), 4 roof. Wh
 are lit comes from each building's own seed. Street pieces lie on y = 0 (the road surface);
 pavements stand 0.15 above it behind a kerb. Everything a bullet can strike carries a collider
 tagged "scene" and a hit receiver with its impact sound. Every template here is marked static
-(nothing in it moves), so the renderer merges its meshes with its neighbours'.
+(nothing in it moves), so the renderer merges its meshes with its neighbours'; each building
+also has a shadow caster (`*_shadow`) and a far version without frames and sills (`*_far`).
 """
 import math
 import os

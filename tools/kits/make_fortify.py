@@ -22,6 +22,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import artkit as K  # noqa: E402
 from city import make_city as city  # noqa: E402
+from city.make_city import mat  # noqa: E402
 
 TEX = "textures/kits/fortify/"
 MOD = "models/kits/fortify/"
@@ -60,10 +61,6 @@ def tex_stone():
 
     img.shade(px)
     return img.write(TEX + "stone.png")
-
-
-def mat(texture=None, color=None, lit=True, emission=None):
-    return city.mat(texture, color, lit, emission)
 
 
 def piece(name, m, materials, colliders, sound="sounds/impact_concrete.wav", shadows=True, extra=None):

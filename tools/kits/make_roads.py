@@ -29,6 +29,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import artkit as K  # noqa: E402
+from city.make_city import box_collider, impact, mat  # noqa: E402
 
 MOD = "models/kits/roads/"
 TEX = "textures/kits/roads/"
@@ -41,26 +42,6 @@ OUTER = 12.4     # carriageway's outer edge
 RAIL_X = 13.0
 DECK_TOP = 9.0   # overpass walkway top
 ASPHALT_REP = 4.0
-
-
-def mat(texture=None, color=None, lit=True):
-    m = {}
-    if color:
-        m["color"] = color
-    if texture:
-        m["texture"] = texture
-    if not lit:
-        m["lit"] = False
-    return m
-
-
-def impact(sound="sounds/impact_concrete.wav"):
-    return {"type": "Hit_Normal", "ParticleHit": "template:templates/bullet_impact.json", "ParticleLifeTime": 2,
-            "DecayFX": "template:templates/bullet_decal.json", "DecayDuration": 10, "Sounds": [sound]}
-
-
-def box_collider(center, size):
-    return {"type": "BoxCollider", "center": [K.num(v) for v in center], "size": [K.num(v) for v in size]}
 
 
 # ---- Textures ----------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import artkit as K  # noqa: E402
+from city.make_city import box_collider, impact, mat  # noqa: E402
 
 TEX = "textures/kits/warehouse/"
 MOD = "models/kits/warehouse/"
@@ -94,30 +95,6 @@ def tex_roller():
 
 
 # ---- Materials and parts ----------------------------------------------------------------------
-
-
-def mat(texture=None, color=None, lit=True, emission=None, double=False):
-    m = {}
-    if color:
-        m["color"] = color
-    if texture:
-        m["texture"] = texture
-    if not lit:
-        m["lit"] = False
-    if emission:
-        m["emission"] = emission
-    if double:
-        m["doubleSided"] = True
-    return m
-
-
-def impact(sound="sounds/impact_metal.wav"):
-    return {"type": "Hit_Normal", "ParticleHit": "template:templates/bullet_impact.json", "ParticleLifeTime": 2,
-            "DecayFX": "template:templates/bullet_decal.json", "DecayDuration": 10, "Sounds": [sound]}
-
-
-def box_collider(center, size):
-    return {"type": "BoxCollider", "center": [K.num(v) for v in center], "size": [K.num(v) for v in size]}
 
 
 def solid(name, mesh, materials, colliders, sound="sounds/impact_metal.wav", shadows=True, children=None):
@@ -323,7 +300,7 @@ def yard_lamp():
          "materials": [mat(), mat(color=[1.0, 0.93, 0.78, 1], lit=False)]}
     K.write_template(TPL + "yard_lamp.json", {
         "name": "yard_lamp", "tag": "scene", "static": True, "components": [
-            r, box_collider([0, 4.6, 0], [0.3, 9.2, 0.3]), impact()],
+            r, box_collider([0, 4.6, 0], [0.3, 9.2, 0.3]), impact("sounds/impact_metal.wav")],
         "children": [{"name": "Light", "position": [0, 8.9, 0.6], "rotation": [60, 0, 0], "components": [
             {"type": "Light", "lightType": 1, "color": [1.0, 0.9, 0.72, 1], "intensity": 2.0, "range": 24,
              "spotAngle": 110, "shadows": False}]}]})

@@ -5,12 +5,10 @@ Navigation: nobody in these scenes walks on the navigation mesh (they follow han
 so only the street pieces are walkable geometry; the ground, the buildings, the bank and the
 parked vehicles carry NavIgnore, which keeps the mesh small and the load short.
 """
-from scenelib import BUILDINGS, CIVILIANS, PAVE, Scene, r3
+from scenelib import BUILDINGS, CIVILIANS, PAVE, piece_centres, r3
 
 BANK = "templates/kits/bank/"
 NOT_WALKED = [{"type": "NavIgnore"}]
-ROW = ["building_apartments", "building_shop", "building_brick_mid", "building_terrace",
-       "building_office", "building_shop", "building_apartments", "building_terrace", "building_brick_mid"]
 # The bank's footprint along its front and its depth back from the pavement's kerb line, and the
 # door (in the bank's own frame: x across the front, z out of it) on the portico floor.
 BANK_W, BANK_D = 32.0, 20.5
@@ -24,14 +22,21 @@ def still(o):
 
 
 def ground(s, center, size, color="#34322f"):
-    g = s.ground(center, size, color=color)
-    g["components"] = list(NOT_WALKED)
-    return still(g)
+    return s.ground(center, size, color=color, walked=False)
 
 
 def building(s, kind, x, z, yaw):
     return still(s.tmpl("templates/city/%s.json" % kind, s.name("Building"), [x, 0, z], yaw=yaw,
                         components=list(NOT_WALKED)))
+
+
+def firing_block(s, kind, z, neighbours, front=-2.0):
+    """The player's block at (0, z) facing up the street, and its neighbours ((x, kind) pairs)
+    with their fronts on the line z = `front`. Returns the top of the block's parapet."""
+    building(s, kind, 0, z, 0)
+    for x, k in neighbours:
+        building(s, k, x, front - size(k)[1] / 2, 0)
+    return roof(kind) + 0.9
 
 
 def roof(kind):
@@ -43,46 +48,37 @@ def size(kind):
 
 
 def street_z(s, z0, z1, x=0.0, prefix="StreetZ"):
-    z = z0 + 10
-    while z - 10 < z1 - 0.01:
+    for z in piece_centres(z0, z1):
         still(s.tmpl("templates/city/street_straight.json", s.name(prefix), [x, 0, z]))
-        z += 20
 
 
 def street_x(s, x0, x1, z=0.0, prefix="StreetX"):
-    x = x0 + 10
-    while x - 10 < x1 - 0.01:
+    for x in piece_centres(x0, x1):
         still(s.tmpl("templates/city/street_straight.json", s.name(prefix), [x, 0, z], yaw=90))
-        x += 20
 
 
 def crossing(s, x, z):
     still(s.tmpl("templates/city/street_crossing.json", s.name("Crossing"), [x, 0, z]))
 
 
+def cross_street(s, z, arm=40):
+    """A crossing on the street along z (at x = 0) with `arm` units of cross street each side."""
+    crossing(s, 0, z)
+    street_x(s, -7 - arm, -7, z=z)
+    street_x(s, 7, 7 + arm, z=z)
+
+
 def row_z(s, z0, z1, side, x0=0.0, kinds=None):
     """Buildings fronting a street along +z (centred on x0) between z0 and z1, on side -1 or +1."""
-    z = z0 + 0.5
-    kinds = kinds or s.rnd.sample(ROW, len(ROW))
-    for k in kinds:
-        w, d = size(k)
-        if z + w > z1 - 0.5:
-            continue
+    for k, z, w, d in s.fronts(z0, z1, kinds):
         building(s, k, x0 + side * (7 + d / 2), z + w / 2, -90 * side)
-        z += w + 0.6
 
 
 def row_x(s, x0, x1, side, z0=0.0, kinds=None):
     """Buildings fronting a street along +x (centred on z0) between x0 and x1; side -1 is the
     -z side."""
-    x = x0 + 0.5
-    kinds = kinds or s.rnd.sample(ROW, len(ROW))
-    for k in kinds:
-        w, d = size(k)
-        if x + w > x1 - 0.5:
-            continue
+    for k, x, w, d in s.fronts(x0, x1, kinds):
         building(s, k, x + w / 2, z0 + side * (7 + d / 2), 0 if side < 0 else 180)
-        x += w + 0.6
 
 
 def bank(s, kerb_x, z, side, name="Bank"):
@@ -139,49 +135,19 @@ def walkers(s, loops, cast, speed=0.5, prefix="Passerby"):
     for name, pts in loops.items():
         s.route(name, pts)
     for i, (r, t) in enumerate(cast):
-        x, z = Scene.at(loops[r], t)
-        name = "%s%02d" % (prefix, i + 1)
-        s.person(CIVILIANS[(i + len(prefix)) % 4], name, [x, PAVE, z], harmless=True, components=[
-            {"type": "BezierMover", "waypointscontainer": r, "speed": speed, "time": t},
-            {"type": "Gait", "choosesClip": False},
-            {"type": "Crowd", "crowds": name},
-            {"type": "NavIgnore"}])
+        s.walker(CIVILIANS[(i + len(prefix)) % 4], "%s%02d" % (prefix, i + 1), r, loops[r], t, speed=speed)
 
 
 def bystanders(s, spots, prefix="Bystander"):
     """People standing about who run along their loop a second after the first shot: spots are
     (route name, loop points, time along it, outfit)."""
     for i, (r, pts, t, outfit) in enumerate(spots):
-        x, z = Scene.at(pts, t)
-        name = "%s%02d" % (prefix, i + 1)
-        s.person(outfit, name, [x, PAVE, z], yaw=s.rnd.choice([30, 90, -60, 160]), harmless=True, components=[
-            {"type": "BezierMover", "waypointscontainer": r, "speed": 2.0, "time": t},
-            {"type": "Gait", "choosesClip": False},
-            {"type": "AiChanger", "People": name},
-            {"type": "NavIgnore"}])
+        s.bystander(outfit, "%s%02d" % (prefix, i + 1), r, pts, t, s.rnd.choice([30, 90, -60, 160]))
 
 
 def readout(s):
     """The bullet's travel, counted on a plate under the range; returns the text's path."""
-    s.add({"name": "BulletReadout", "components": [{"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 2,
-                                                     "overGuiPass": True}],
-           "children": [{"name": "Plate", "components": [
-               {"type": "UIRect", "anchorFrom": [0.955, 0], "anchorTo": [0.955, 0], "pivot": [1, 0],
-                "anchorOffset": [-168, 144], "sizeAdjust": [300, 86]},
-               {"type": "Image", "color": [0.04, 0.05, 0.07, 0.62], "raycastTarget": False,
-                "sprite": "textures/hud_plate.png"}],
-               "children": [
-                   {"name": "Caption", "components": [
-                       {"type": "UIRect", "anchorFrom": [0, 0], "anchorTo": [1, 0], "pivot": [0.5, 0],
-                        "anchorOffset": [0, 6], "sizeAdjust": [0, 26]},
-                       {"type": "Text", "text": "BULLET", "fontSize": 20, "fontStyle": 1, "alignment": 4,
-                        "color": [0.72, 0.76, 0.8, 1], "wrap": False}]},
-                   {"name": "Value", "components": [
-                       {"type": "UIRect", "anchorFrom": [0, 0], "anchorTo": [1, 1], "pivot": [0.5, 1],
-                        "anchorOffset": [0, -4], "sizeAdjust": [0, -32]},
-                       {"type": "Text", "text": "0.00", "fontSize": 40, "fontStyle": 1, "alignment": 4,
-                        "color": [1, 1, 1, 1], "wrap": False}]}]}]})
-    return "BulletReadout/Plate/Value"
+    return s.bullet_readout(order=2)
 
 
 def marker(s, name, pos):

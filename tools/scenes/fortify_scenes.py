@@ -8,23 +8,14 @@ walks through them), which keeps the mesh the size of the streets and the load s
 """
 import math
 
-from scenelib import PAVE, r3
+from scenelib import PAVE, ROOFS, SIZES, piece_centres, r3  # noqa: F401 (ROOFS: for the generators)
 
 KIT = "templates/kits/fortify/"
-SIZES = {"building_shop": (12, 10), "building_terrace": (9, 12), "building_brick_mid": (18, 14),
-         "building_apartments": (18, 16), "building_office": (24, 16), "building_tower": (20, 20)}
-ROOFS = {"building_shop": 11.5, "building_terrace": 14.7, "building_brick_mid": 21.1,
-         "building_apartments": 30.7, "building_office": 27.5, "building_tower": 49.9}
-ROW = ["building_apartments", "building_shop", "building_brick_mid", "building_terrace",
-       "building_office", "building_shop", "building_apartments", "building_terrace", "building_brick_mid"]
 NOT_WALKED = [{"type": "NavIgnore"}]
 
 
 def ground(s, center, size, color="#34322f"):
-    g = s.ground(center, size, color=color)
-    g["components"] = list(NOT_WALKED)
-    g["static"] = True
-    return g
+    return s.ground(center, size, color=color, walked=False)
 
 
 # ---- Footprints: a building that would stand in another or on a street is left out -----------
@@ -68,21 +59,15 @@ def building(s, kind, x, z, yaw):
 
 def street_z(s, z0, z1, prefix, x=0.0):
     """Straight pieces along +z from z0 to z1 (20 units each), centred on x."""
-    z, n = z0 + 10, 0
-    while z - 10 < z1 - 0.01:
+    for n, z in enumerate(piece_centres(z0, z1)):
         s.tmpl("templates/city/street_straight.json", "%s%02d" % (prefix, n), [x, 0, z])
         _street(s, x, z, 0, 20)
-        z += 20
-        n += 1
 
 
 def street_x(s, x0, x1, z, prefix):
-    x, n = x0 + 10, 0
-    while x - 10 < x1 - 0.01:
+    for n, x in enumerate(piece_centres(x0, x1)):
         s.tmpl("templates/city/street_straight.json", "%s%02d" % (prefix, n), [x, 0, z], yaw=90)
         _street(s, x, z, 90, 20)
-        x += 20
-        n += 1
 
 
 def crossing(s, name, x, z):
@@ -92,38 +77,18 @@ def crossing(s, name, x, z):
 
 def row_z(s, z0, z1, side, x0=0.0, kinds=None):
     """Buildings fronting a street along +z (centred on x0) between z0 and z1, on side -1 or +1."""
-    z = z0 + 0.5
-    kinds = kinds or s.rnd.sample(ROW, len(ROW))
     placed = []
-    for k in kinds:
-        w, d = SIZES[k]
-        if z + w > z1 - 0.5:
-            continue
+    for k, z, w, d in s.fronts(z0, z1, kinds):
         building(s, k, x0 + side * (7 + d / 2), z + w / 2, -90 * side)
         placed.append((k, z + w / 2))
-        z += w + 0.6
     return placed
 
 
 def row_x(s, x0, x1, side, z0=0.0, kinds=None):
     """Buildings fronting a street along +x (centred on z0) between x0 and x1, on side -1 or +1
     (-1: the -z side)."""
-    x = x0 + 0.5
-    kinds = kinds or s.rnd.sample(ROW, len(ROW))
-    for k in kinds:
-        w, d = SIZES[k]
-        if x + w > x1 - 0.5:
-            continue
+    for k, x, w, d in s.fronts(x0, x1, kinds):
         building(s, k, x + w / 2, z0 + side * (7 + d / 2), 0 if side < 0 else 180)
-        x += w + 0.6
-
-
-def lamps_z(s, z0, z1, x0=0.0, step=24, skip=()):
-    for z in range(int(z0), int(z1), step):
-        if any(abs(z - c) < 9 for c in skip):
-            continue
-        s.tmpl("templates/city/street_lamp.json", s.name("Lamp"), [x0 - 6.3, PAVE, z], yaw=90)
-        s.tmpl("templates/city/street_lamp.json", s.name("Lamp"), [x0 + 6.3, PAVE, z + step / 2], yaw=-90)
 
 
 def prop(s, kind, x, z, yaw=0.0, y=PAVE):
@@ -179,26 +144,17 @@ def along(hub, yaw, t, off=0.0):
 
 
 def street_dir(s, hub, yaw, t0, t1, prefix):
-    t, n = t0 + 10, 0
-    while t - 10 < t1 - 0.01:
+    for n, t in enumerate(piece_centres(t0, t1)):
         x, z = along(hub, yaw, t)
         s.tmpl("templates/city/street_straight.json", "%s%02d" % (prefix, n), [x, 0, z], yaw=yaw)
         _street(s, x, z, yaw, 20)
-        t += 20
-        n += 1
 
 
 def row_dir(s, hub, yaw, t0, t1, side, kinds=None, gap=0.6):
     """Buildings fronting a street at heading yaw between t0 and t1, on side -1 (left) or +1."""
-    t = t0 + 0.5
-    kinds = kinds or s.rnd.sample(ROW, len(ROW))
-    for k in kinds:
-        w, d = SIZES[k]
-        if t + w > t1 - 0.5:
-            continue
+    for k, t, w, d in s.fronts(t0, t1, kinds, gap=gap):
         x, z = along(hub, yaw, t + w / 2, side * (7 + d / 2))
         building(s, k, x, z, yaw - 90 * side)
-        t += w + gap
 
 
 def lamps_dir(s, hub, yaw, t0, t1, step=26):
@@ -216,10 +172,4 @@ def bystanders(s, route_name, pts, stands, y=PAVE):
     ((t, outfit) pairs); harmless, and kept out of the navigation mesh."""
     s.route(route_name, pts, y=y)
     for t, outfit in stands:
-        x, z = s.at(pts, t)
-        name = s.name("Bystander")
-        s.person(outfit, name, [x, y, z], yaw=s.rnd.choice([30, 90, -60, 160, -150]), harmless=True, components=[
-            {"type": "BezierMover", "waypointscontainer": route_name, "speed": 2.0, "time": t},
-            {"type": "Gait", "choosesClip": False},
-            {"type": "AiChanger", "People": name},
-            {"type": "NavIgnore"}])
+        s.bystander(outfit, s.name("Bystander"), route_name, pts, t, s.rnd.choice([30, 90, -60, 160, -150]), y=y)

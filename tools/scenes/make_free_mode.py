@@ -84,13 +84,7 @@ walkers = [("RouteFountain", 0.3), ("RouteFountain", 2.6), ("RouteFountain", 5.1
            ("RouteWest", 2.3), ("RouteEast", 0.8), ("RouteEast", 2.7), ("RouteNorth", 0.2), ("RouteNorth", 1.9),
            ("RouteFront", 0.5), ("RouteFront", 2.2), ("RouteFountain", 6.6)]
 for i, (r, t) in enumerate(walkers):
-    x, z = Scene.at([(p[0], p[1]) for p in loops[r]], t)
-    name = "Townsperson%02d" % (i + 1)
-    s.person(CIVILIANS[i % 4], name, [x, SQ_TOP, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": r, "speed": 1.1 + 0.1 * (i % 3), "time": t},
-        {"type": "Gait", "choosesClip": False},
-        {"type": "Crowd", "crowds": name},
-        {"type": "NavIgnore"}])
+    s.walker(CIVILIANS[i % 4], "Townsperson%02d" % (i + 1), r, loops[r], t, speed=1.1 + 0.1 * (i % 3), y=SQ_TOP)
 
 # ---- The gang: loiterers at the start, and more drifting in ---------------------------------------
 GANG = ["templates/kits/fortify/wanderer_gang_1.json", "templates/kits/fortify/wanderer_gang_2.json"]

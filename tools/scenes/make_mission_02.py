@@ -40,20 +40,13 @@ ROW = ["building_shop", "building_terrace", "building_brick_mid", "building_shop
 
 def row_along_z(z0, z1, side, kinds):
     """Fronts on the main street between z0 and z1 on side -1 (left) or +1 (right)."""
-    z = z0 + 0.5
-    for k in kinds:
-        w, d, _ = BUILDINGS[k]
-        if z + w > z1 - 0.5:
-            continue
+    for k, z, w, d in s.fronts(z0, z1, kinds):
         s.building(k, side * (7 + d / 2), z + w / 2, -90 * side)
-        z += w + 0.6
 
 
 # The firing position: the roof of a nine-storey block behind the near crossing.
 PLAYER_ROOF = s.building("building_apartments", 0, -9 - 3, 0, name="FiringBlock")
-for x, k in [(-20.5, "building_brick_mid"), (23, "building_office")]:
-    w, d, _ = BUILDINGS[k]
-    s.building(k, x, -2 - d / 2, 0)
+s.blocks_behind(-2, [(-20.5, "building_brick_mid"), (23, "building_office")])
 row_along_z(12, 112, -1, s.rnd.sample(ROW, len(ROW)))
 row_along_z(12, 112, 1, s.rnd.sample(ROW, len(ROW)))
 
@@ -173,23 +166,11 @@ walkers = [("RouteLeft", 0.2), ("RouteLeft", 0.7), ("RouteLeft", 2.3), ("RouteRi
            ("RouteRight", 2.6), ("RouteJunction", 3.5), ("RouteFarPavement", 0.3), ("RouteFarPavement", 0.7),
            ("RouteFarPavement", 6.4), ("RouteLeft", 2.8), ("RouteRight", 2.2)]
 for i, (r, t) in enumerate(walkers):
-    x, z = Scene.at(loops[r], t)
-    name = "Passerby%02d" % (i + 1)
-    s.person(CIVILIANS[i % 4], name, [x, PAVE, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": r, "speed": 0.5, "time": t},
-        {"type": "Gait", "choosesClip": False},
-        {"type": "Crowd", "crowds": name},
-        {"type": "NavIgnore"}])
+    s.walker(CIVILIANS[i % 4], "Passerby%02d" % (i + 1), r, loops[r], t)
 stands = [("RouteLeft", 0.5, "civilian_2"), ("RouteRight", 0.15, "civilian_4"), ("RouteJunction", 6.3, "police"),
           ("RouteLeft", 0.35, "civilian_1"), ("RouteFarPavement", 2.45, "civilian_3")]
 for i, (r, t, outfit) in enumerate(stands):
-    x, z = Scene.at(loops[r], t)
-    name = "Bystander%02d" % (i + 1)
-    s.person(outfit, name, [x, PAVE, z], yaw=s.rnd.choice([30, 90, -60, 160]), harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": r, "speed": 2.0, "time": t},
-        {"type": "Gait", "choosesClip": False},
-        {"type": "AiChanger", "People": name},
-        {"type": "NavIgnore"}])
+    s.bystander(outfit, "Bystander%02d" % (i + 1), r, loops[r], t, s.rnd.choice([30, 90, -60, 160]))
 
 # ---- The firing position, the HUD and the mission's scripts ---------------------------------
 PLAYER = [0, PLAYER_ROOF + 1.0, -6.0]

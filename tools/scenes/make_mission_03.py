@@ -27,30 +27,21 @@ s.ground((0, 130), (360, 440), color="#2f2d2c")
 # ---- Streets ---------------------------------------------------------------------------------
 CROSS_Z = [5, 147]
 for cz in CROSS_Z:
-    s.tmpl("templates/city/street_crossing.json", s.name("Crossing"), [0, 0, cz])
-    for x in (-17, -37, 17, 37):
-        s.tmpl("templates/city/street_straight.json", s.name("CrossStreet"), [x, 0, cz], yaw=90)
+    s.crossing(s.name("Crossing"), cz)
 s.street(12, 140, 0, "z", "MainStreet")
 s.street(154, 254, 0, "z", "FarStreet")
 
 # ---- Buildings -------------------------------------------------------------------------------
 PLAYER_ROOF = s.building("building_brick_mid", 0, -2 - 7, 0, name="FiringBlock")
-for x, k in [(-20.5, "building_apartments"), (22.5, "building_terrace")]:
-    w, d, _ = BUILDINGS[k]
-    s.building(k, x, -2 - d / 2, 0)
+s.blocks_behind(-2, [(-20.5, "building_apartments"), (22.5, "building_terrace")])
 
 
 def row(z0, z1, side, kinds, skip=()):
-    z = z0 + 0.5
     placed = []
-    for k in kinds:
-        w, d, _ = BUILDINGS[k]
-        if z + w > z1 - 0.5:
-            break
+    for k, z, w, d in s.fronts(z0, z1, kinds, stop=True):
         if not any(a <= z + w / 2 <= b for a, b in skip):
             s.building(k, side * (7 + d / 2), z + w / 2, -90 * side)
         placed.append((k, z, z + w))
-        z += w + 0.6
     return placed
 
 
@@ -175,13 +166,7 @@ for name, pts in loops.items():
 walkers = [("RouteLeft", 0.3), ("RouteLeft", 0.8), ("RouteLeft", 2.2), ("RouteLeft", 2.7), ("RouteRight", 0.5),
            ("RouteRight", 2.4), ("RouteRightNear", 0.4), ("RouteRightNear", 2.5), ("RouteLeft", 0.55)]
 for i, (r, t) in enumerate(walkers):
-    x, z = Scene.at(loops[r], t)
-    name = "Passerby%02d" % (i + 1)
-    s.person(CIVILIANS[i % 4], name, [x, PAVE, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": r, "speed": 0.5, "time": t},
-        {"type": "Gait", "choosesClip": False},
-        {"type": "Crowd", "crowds": name},
-        {"type": "NavIgnore"}])
+    s.walker(CIVILIANS[i % 4], "Passerby%02d" % (i + 1), r, loops[r], t)
 
 # ---- The firing position, the HUD --------------------------------------------------------------
 PLAYER = [0, PLAYER_ROOF + 1.0, -3.5]

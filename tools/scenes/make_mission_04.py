@@ -26,27 +26,18 @@ s.ground((0, 120), (340, 420), color="#232325")
 # ---- Streets ---------------------------------------------------------------------------------
 CROSS_Z = [5, 133]
 for cz in CROSS_Z:
-    s.tmpl("templates/city/street_crossing.json", s.name("Crossing"), [0, 0, cz])
-    for x in (-17, -37, 17, 37):
-        s.tmpl("templates/city/street_straight.json", s.name("CrossStreet"), [x, 0, cz], yaw=90)
+    s.crossing(s.name("Crossing"), cz)
 s.street(12, 126, 0, "z", "MainStreet")
 s.street(140, 220, 0, "z", "FarStreet")
 
 # ---- Buildings ---------------------------------------------------------------------------------
 PLAYER_ROOF = s.building("building_brick_mid", 0, -2 - 7, 0, name="FiringBlock")
-for x, k in [(-20.5, "building_office"), (22.5, "building_terrace")]:
-    w, d, _ = BUILDINGS[k]
-    s.building(k, x, -2 - d / 2, 0)
+s.blocks_behind(-2, [(-20.5, "building_office"), (22.5, "building_terrace")])
 
 
 def row(z0, z1, side, kinds):
-    z = z0 + 0.5
-    for k in kinds:
-        w, d, _ = BUILDINGS[k]
-        if z + w > z1 - 0.5:
-            break
+    for k, z, w, d in s.fronts(z0, z1, kinds, stop=True):
         s.building(k, side * (7 + d / 2), z + w / 2, -90 * side)
-        z += w + 0.6
 
 
 # The passage: a four-unit gap in the left row at z 68..72, closed at its back by a wall.
@@ -138,15 +129,10 @@ for r, fracs in (("FleeUp", (0.06, 0.14, 0.22, 0.3, 0.43, 0.52, 0.61, 0.7, 0.86)
         s.person(outfits[i % 5], name, [x, PAVE, z], yaw=s.rnd.choice([20, 70, 110, 160, 200, 250, 300, 340]),
                  harmless=True, components=comps)
 # Night walkers on the right pavement, who hurry off at the first shot.
-s.route("RightLoop", [(5.2, 124), (5.2, 16), (6.2, 15), (6.2, 125)])
+RIGHT_LOOP = [(5.2, 124), (5.2, 16), (6.2, 15), (6.2, 125)]
+s.route("RightLoop", RIGHT_LOOP)
 for i, t in enumerate((0.2, 0.55, 0.8, 2.3, 2.7)):
-    x, z = Scene.at([(5.2, 124), (5.2, 16), (6.2, 15), (6.2, 125)], t)
-    name = "Walker%02d" % (i + 1)
-    s.person(CIVILIANS[(i + 2) % 4], name, [x, PAVE, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": "RightLoop", "speed": 0.5, "time": t},
-        {"type": "Gait", "choosesClip": False},
-        {"type": "Crowd", "crowds": name},
-        {"type": "NavIgnore"}])
+    s.walker(CIVILIANS[(i + 2) % 4], "Walker%02d" % (i + 1), "RightLoop", RIGHT_LOOP, t)
 s.script("MissionScript", {"type": "Level3", "target": "Robber", "there": "Robber", "crowd1": "Crowd01"})
 s.objects[-1]["position"] = [-9.5, PAVE, PASSAGE_Z]
 

@@ -37,9 +37,7 @@ for i, x in enumerate((-20, -14, -8, 8, 14, 20)):
 
 # ---- Buildings ---------------------------------------------------------------------------------
 PLAYER_ROOF = s.building("building_apartments", 0, -2 - 8, 0, name="FiringBlock")
-for x, k in [(-21, "building_brick_mid"), (22.5, "building_office")]:
-    w, d, _ = BUILDINGS[k]
-    s.building(k, x, -2 - d / 2, 0)
+s.blocks_behind(-2, [(-21, "building_brick_mid"), (22.5, "building_office")])
 # The car park's sides: blank flanks of two blocks.
 s.building("building_brick_mid", -35, 36, 90)
 s.building("building_office", 37, 38, -90)

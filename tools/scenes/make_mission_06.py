@@ -37,10 +37,8 @@ for cz in CROSS:
 # The firing position: the roof of an office block at the head of the avenue.
 R.building(s, "building_office", 0, -10, 0)
 ROOF = R.HEIGHTS["building_office"] + R.PARAPET
-for x, k in [(-22.5, "building_apartments"), (-43, "building_brick_mid"), (24.5, "building_brick_mid"),
-             (45, "building_tower")]:
-    w, d = R.SIZES[k]
-    R.building(s, k, x, -2 - d / 2, 0)
+s.blocks_behind(-2, [(-22.5, "building_apartments"), (-43, "building_brick_mid"), (24.5, "building_brick_mid"),
+                    (45, "building_tower")])
 mix = ["building_shop", "building_terrace", "building_shop", "building_brick_mid", "building_apartments",
        "building_shop", "building_terrace", "building_office", "building_shop", "building_brick_mid",
        "building_terrace", "building_apartments"]
@@ -62,7 +60,7 @@ for x, z, k in [(-50, 40, "building_tower"), (52, 110, "building_tower"), (-58, 
     R.building(s, k, x, z, s.rnd.choice([0, 90, 180, -90]))
 
 # ---- Street furniture and parked cars --------------------------------------------------------
-R.lamps_along_z(s, 14, 266, 24, skip=CROSS)
+s.lamps_z(14, 266, step=24, skip=CROSS)
 props = [("bench", -6.2, 24, 90), ("bin", -6.3, 30, 0), ("bench", 6.2, 44, -90), ("bin", 6.3, 50, 0),
          ("bollard", 4.6, 57.5, 0), ("bollard", -4.6, 57.5, 0), ("bollard", 4.6, 72.5, 0),
          ("bollard", -4.6, 72.5, 0), ("crate_stack", -6.4, 96, 0), ("crate", -6.2, 98.5, 15),

@@ -82,11 +82,7 @@ s.script("MissionScript", {"type": "Level9a", "target": "StolenCar/Criminal", "d
 walk = {"OverpassWalk": [(-26, -2.6), (26, -2.6), (26.5, -1.6), (-26.5, -1.6)]}
 s.route("OverpassWalk", walk["OverpassWalk"], y=9.0)
 for i, t in enumerate((0.3, 2.4)):
-    x, z = s.at(walk["OverpassWalk"], t)
-    name = s.name("Walker")
-    s.person(R.CIVILIANS[i + 1], name, [x, 9.0, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": "OverpassWalk", "speed": 0.6, "time": t},
-        {"type": "Gait", "choosesClip": False}, {"type": "Crowd", "crowds": name}, {"type": "NavIgnore"}])
+    s.walker(R.CIVILIANS[i + 1], s.name("Walker"), "OverpassWalk", walk["OverpassWalk"], t, speed=0.6, y=9.0)
 
 # ---- The firing position -----------------------------------------------------------------
 PLAYER = [4.0, 9.0 + 1.0, 1.2]

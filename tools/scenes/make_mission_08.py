@@ -52,7 +52,7 @@ for x, z, k in [(-48, 50, "building_tower"), (62, 130, "building_tower"), (-56, 
     F.building(s, k, x, z, s.rnd.choice([0, 90, 180, -90]))
 
 # ---- Street furniture, parked cars, the signs of trouble ---------------------------------------
-F.lamps_z(s, 16, 236, skip=CROSS)
+s.lamps_z(16, 236, skip=CROSS)
 for k, x, z, yaw in [("bench", -6.2, 40, 90), ("bin", 6.3, 46, 0), ("bench", 6.2, 118, -90),
                      ("bin", -6.3, 126, 0), ("bollard", 4.6, 91.5, 0), ("bollard", -4.6, 91.5, 0),
                      ("bollard", 4.6, 106.5, 0), ("bollard", -4.6, 106.5, 0), ("bin", 6.3, 190, 0),

@@ -28,19 +28,14 @@ B.ground(s, (0, 110), (300, 420))
 # ---- The high street along +z (x = 0), crossings at z = 5 and 199 ------------------------------
 CROSS = [5, 199]
 for cz in CROSS:
-    B.crossing(s, 0, cz)
-    B.street_x(s, -47, -7, z=cz)
-    B.street_x(s, 7, 47, z=cz)
+    B.cross_street(s, cz)
 B.street_z(s, 12, 192)
 B.street_z(s, 206, 266)
 
 # ---- Buildings ---------------------------------------------------------------------------------
 # The firing position: a six-storey block closing the street's south end, its front on the crossing.
-B.building(s, "building_brick_mid", 0, -9, 0)
-ROOF = B.roof("building_brick_mid") + 0.9
-for x, k in [(-21, "building_office"), (-41.5, "building_apartments"), (20.5, "building_apartments"),
-             (41, "building_tower")]:
-    B.building(s, k, x, -2 - B.size(k)[1] / 2, 0)
+ROOF = B.firing_block(s, "building_brick_mid", -9, [
+    (-21, "building_office"), (-41.5, "building_apartments"), (20.5, "building_apartments"), (41, "building_tower")])
 # The bank, the middle of its front at z = 100 on the east side.
 BANK_Z = 100.0
 door, foot = B.bank(s, 7, BANK_Z, 1)

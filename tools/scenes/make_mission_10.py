@@ -26,19 +26,15 @@ B.ground(s, (0, 110), (260, 360), color="#1f1e1d")
 # ---- The boulevard along +z, crossings at z = 5, 121 and 221 -----------------------------------
 CROSS = [5, 121, 221]
 for cz in CROSS:
-    B.crossing(s, 0, cz)
-    B.street_x(s, -47, -7, z=cz)
-    B.street_x(s, 7, 47, z=cz)
+    B.cross_street(s, cz)
 B.street_z(s, 12, 112)
 B.street_z(s, 128, 208)
 B.street_z(s, 228, 268)
 
 # ---- Buildings ---------------------------------------------------------------------------------
-B.building(s, "building_apartments", 0, -10, 0)   # the firing position
-ROOF = B.roof("building_apartments") + 0.9
-for x, k in [(-21.5, "building_terrace"), (-38, "building_office"), (19.5, "building_brick_mid"),
-             (39.5, "building_office")]:
-    B.building(s, k, x, -2 - B.size(k)[1] / 2, 0)
+# The firing position and its neighbours.
+ROOF = B.firing_block(s, "building_apartments", -10, [
+    (-21.5, "building_terrace"), (-38, "building_office"), (19.5, "building_brick_mid"), (39.5, "building_office")])
 # The bank on the west side, the middle of its front at z = 150.
 BANK_Z = 150.0
 door, foot = B.bank(s, -7, BANK_Z, -1)

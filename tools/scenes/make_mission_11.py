@@ -27,18 +27,14 @@ B.ground(s, (0, 110), (260, 360), color="#3a3632")
 # ---- The avenue along +z, crossings at z = 5 and 161 ------------------------------------------
 CROSS = [5, 161]
 for cz in CROSS:
-    B.crossing(s, 0, cz)
-    B.street_x(s, -47, -7, z=cz)
-    B.street_x(s, 7, 47, z=cz)
+    B.cross_street(s, cz)
 B.street_z(s, 12, 152)
 B.street_z(s, 168, 248)
 
 # ---- Buildings ---------------------------------------------------------------------------------
-B.building(s, "building_terrace", 0, -8, 0)   # the firing position
-ROOF = B.roof("building_terrace") + 0.9
-for x, k in [(-14, "building_shop"), (-29.5, "building_brick_mid"), (14, "building_shop"),
-             (31.5, "building_apartments")]:
-    B.building(s, k, x, -2 - B.size(k)[1] / 2, 0)
+# The firing position and its neighbours.
+ROOF = B.firing_block(s, "building_terrace", -8, [
+    (-14, "building_shop"), (-29.5, "building_brick_mid"), (14, "building_shop"), (31.5, "building_apartments")])
 BANK_Z = 70.0
 door, foot = B.bank(s, 7, BANK_Z, 1)
 B.row_z(s, 12, BANK_Z - 16.5, 1, kinds=["building_shop", "building_terrace", "building_shop",

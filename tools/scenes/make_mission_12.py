@@ -127,11 +127,7 @@ for name, pts in loops.items():
 park_walkers = [("ParkPathWest", 0.3), ("ParkPathWest", 2.2), ("ParkPathMid", 0.6), ("ParkPathMid", 2.5),
                 ("ParkPathEast", 0.4), ("ParkPathEast", 2.7)]
 for i, (r, t) in enumerate(park_walkers):
-    x, z = s.at(loops[r], t)
-    name = s.name("Stroller")
-    s.person(R.CIVILIANS[i % 4], name, [x, PATH_Y, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": r, "speed": 0.5, "time": t},
-        {"type": "Gait", "choosesClip": False}, {"type": "Crowd", "crowds": name}, {"type": "NavIgnore"}])
+    s.walker(R.CIVILIANS[i % 4], s.name("Stroller"), r, loops[r], t, y=PATH_Y)
 R.walkers(s, loops, [("HotelPavement", 0.2), ("HotelPavement", 2.4), ("NearPavement", 0.5), ("NearPavement", 0.9),
                      ("NearPavement", 2.3)])
 # The people waiting for them at the hotel door scatter at the first shot.

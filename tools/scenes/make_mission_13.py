@@ -26,20 +26,16 @@ B.ground(s, (0, 100), (260, 340), color="#2a2b2d")
 # ---- The street along +z, crossings at z = 5, 88 and 170 --------------------------------------
 CROSS = [5, 88, 170]
 for cz in CROSS:
-    B.crossing(s, 0, cz)
-    B.street_x(s, -47, -7, z=cz)
-    B.street_x(s, 7, 47, z=cz)
+    B.cross_street(s, cz)
 B.street_z(s, 12, 72, prefix="StreetA")
 B.street_z(s, 95, 155)
 B.street_z(s, 177, 237)
 B.street_z(s, 72, 81, prefix="StreetA")
 
 # ---- Buildings ---------------------------------------------------------------------------------
-B.building(s, "building_brick_mid", 0, -9, 0)   # the firing position
-ROOF = B.roof("building_brick_mid") + 0.9
-for x, k in [(-19.5, "building_apartments"), (-39.5, "building_tower"), (21.5, "building_tower"),
-             (42, "building_office")]:
-    B.building(s, k, x, -2 - B.size(k)[1] / 2, 0)
+# The firing position and its neighbours.
+ROOF = B.firing_block(s, "building_brick_mid", -9, [
+    (-19.5, "building_apartments"), (-39.5, "building_tower"), (21.5, "building_tower"), (42, "building_office")])
 # The bank on the west side just past the middle crossing, the middle of its front at z = 120;
 # a car park before the crossing leaves its door in sight of the roof.
 BANK_Z = 120.0

@@ -15,8 +15,7 @@ s.look(fogDensity=0.0042, fogColor=(0.52, 0.42, 0.40), ambient=(0.42, 0.40, 0.48
        horizon=(0.92, 0.52, 0.30), groundColor=(0.22, 0.18, 0.17))
 # The sun sets behind the player's right shoulder: the yard's faces catch it, shadows run long.
 s.sun(rotation=(9, -28, 0), color=(1.0, 0.64, 0.40), intensity=1.2, strength=0.7)
-s.tmpl("templates/surface.json", "Ground", [0, -0.25, 80], scale=[300, 0.5, 340],
-       overrides={"": {"MeshRenderer": {"material": {"color": "#3a3a34"}}}})
+s.ground((0, 80), (300, 340), color="#3a3a34", y=-0.25)
 s.add({"name": "Navigation", "components": [{"type": "NavSettings", "cellSize": 0.3, "tileSize": 96}]})
 
 # ---- The player's side of the street ------------------------------------------------------------
@@ -65,12 +64,7 @@ loops = {"PavementNear": [(-60, 1.6), (60, 1.6), (60, 2.4), (-60, 2.4)],
 for n, pts in loops.items():
     s.route(n, pts)
 for i, (r, t) in enumerate([("PavementNear", 0.3), ("PavementNear", 2.6), ("PavementFar", 0.5), ("PavementFar", 2.2)]):
-    x, z = Scene.at(loops[r], t)
-    name = "Passerby%02d" % (i + 1)
-    s.person(["civilian_1", "civilian_2"][i % 2], name, [x, PAVE, z], harmless=True,
-             components=[{"type": "BezierMover", "waypointscontainer": r, "speed": 0.5, "time": t},
-                         {"type": "Gait", "choosesClip": False}, {"type": "AiChanger", "People": name},
-                         {"type": "NavIgnore"}])
+    s.walker(["civilian_1", "civilian_2"][i % 2], "Passerby%02d" % (i + 1), r, loops[r], t, crowd=False)
 
 # ---- The player, the bullet camera and the HUD -----------------------------------------------------
 s.rig([PLAYER[0], PLAYER[1], PLAYER[2]], enemy="Guard1", player_components=player_parts(),

@@ -17,18 +17,12 @@ s = Scene("mission_17.json", seed=1701)
 s.look(fogDensity=0.0024, fogColor=(0.70, 0.76, 0.84), ambient=(0.52, 0.54, 0.58), zenith=(0.22, 0.42, 0.78),
        horizon=(0.78, 0.85, 0.92), groundColor=(0.30, 0.29, 0.27), shadowDistance=240)
 s.sun(rotation=(48, -35, 0), color=(1.0, 0.96, 0.88), intensity=1.25, strength=0.62)
-s.tmpl("templates/surface.json", "Ground", [0, -0.4, 150], scale=[360, 0.5, 440],
-       overrides={"": {"MeshRenderer": {"material": {"color": "#3b3a36"}}}})
-
-SIZES = {"building_shop": (12, 10), "building_terrace": (9, 12), "building_brick_mid": (18, 14),
-         "building_apartments": (18, 16), "building_office": (24, 16), "building_tower": (20, 20)}
+s.ground((0, 150), (360, 440), color="#3b3a36")
 
 # ---- The avenue ------------------------------------------------------------------------------------
 CROSS_Z = [5, 245]
 for i, cz in enumerate(CROSS_Z):
-    s.tmpl("templates/city/street_crossing.json", "Crossing%d" % i, [0, 0, cz])
-    for x in (-17, -37, -57, 17, 37, 57):
-        s.tmpl("templates/city/street_straight.json", s.name("CrossStreet"), [x, 0, cz], yaw=90)
+    s.crossing("Crossing%d" % i, cz, arms=3)
 s.street(12, 232, 0, along="z", prefix="Avenue")
 s.street(252, 312, 0, along="z", prefix="AvenueFar")
 # The hotel square: paving on the left side facing the hotel (a plaza of 10 x 10 pieces).
@@ -38,19 +32,14 @@ for px in (12, 22):
 
 # ---- Buildings -----------------------------------------------------------------------------------
 def row(z0, z1, side, kinds):
-    z = z0 + 0.5
-    for k in kinds:
-        w, d = SIZES[k]
-        if z + w > z1 - 0.5:
-            break
+    for k, z, w, d in s.fronts(z0, z1, kinds, gap=0.8, stop=True):
         s.building(k, side * (7 + d / 2), z + w / 2, yaw=-90 * side)
-        z += w + 0.8
 
 
 # The player's block and its neighbours at the near end.
 roof = s.building("building_apartments", 0, -10, name="FiringBlock")
-for x, k in [(-21, "building_office"), (-44, "building_brick_mid"), (21, "building_brick_mid"), (43, "building_tower")]:
-    s.building(k, x, -2 - SIZES[k][1] / 2)
+s.blocks_behind(-2, [(-21, "building_office"), (-44, "building_brick_mid"), (21, "building_brick_mid"),
+                    (43, "building_tower")])
 # Left side (x < 0): a long run of shops and flats.
 row(12, 238, -1, ["building_shop", "building_terrace", "building_apartments", "building_shop", "building_brick_mid",
                   "building_terrace", "building_office", "building_shop", "building_apartments", "building_terrace",
@@ -132,11 +121,7 @@ for n, pts in loops.items():
 for i, (r, t) in enumerate([("LeftPave", 0.2), ("LeftPave", 0.55), ("LeftPave", 2.3), ("LeftPave", 2.8),
                             ("RightPave", 0.5), ("RightPave", 2.4), ("Square", 0.3), ("Square", 1.4),
                             ("Square", 2.6), ("Square", 3.5)]):
-    x, z = Scene.at(loops[r], t)
-    name = "Passerby%02d" % (i + 1)
-    s.person(["civilian_1", "civilian_2"][i % 2], name, [x, PAVE, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": r, "speed": 0.5, "time": t},
-        {"type": "Gait", "choosesClip": False}, {"type": "Crowd", "crowds": name}, {"type": "NavIgnore"}])
+    s.walker(["civilian_1", "civilian_2"][i % 2], "Passerby%02d" % (i + 1), r, loops[r], t)
 
 PLAYER = (0, roof + 1.0, -3.5)
 s.rig(list(PLAYER), enemy="Hitman")

@@ -15,8 +15,7 @@ s.look(fogDensity=0.0065, fogColor=(0.07, 0.08, 0.12), ambient=(0.16, 0.18, 0.26
        horizon=(0.10, 0.11, 0.18), groundColor=(0.04, 0.04, 0.05), shadowDistance=160)
 # Moonlight from the north-west, cold and faint.
 s.sun(rotation=(38, 140, 0), color=(0.55, 0.62, 0.85), intensity=0.35, strength=0.5)
-s.tmpl("templates/surface.json", "Ground", [10, -0.25, 80], scale=[300, 0.5, 300],
-       overrides={"": {"MeshRenderer": {"material": {"color": "#2c2c2a"}}}})
+s.ground((10, 80), (300, 300), color="#2c2c2a", y=-0.25)
 s.add({"name": "Navigation", "components": [{"type": "NavSettings", "cellSize": 0.3, "tileSize": 96}]})
 
 YARD_Z = 24.0

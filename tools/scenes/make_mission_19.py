@@ -18,8 +18,7 @@ s = Scene("mission_19.json", seed=1901)
 s.look(fogDensity=0.0045, fogColor=(0.60, 0.63, 0.66), ambient=(0.50, 0.52, 0.56), zenith=(0.36, 0.42, 0.50),
        horizon=(0.70, 0.72, 0.74), groundColor=(0.26, 0.26, 0.25), shadowDistance=200)
 s.sun(rotation=(34, 60, 0), color=(0.92, 0.93, 0.95), intensity=0.95, strength=0.45)
-s.tmpl("templates/surface.json", "Ground", [20, -0.25, -45], scale=[420, 0.5, 170],
-       overrides={"": {"MeshRenderer": {"material": {"color": "#4a4740"}}}})
+s.ground((20, -45), (420, 170), color="#4a4740", y=-0.25)
 # The harbour water behind the quay, a little below the road.
 s.tmpl("templates/surface.json", "Water", [20, -0.9, 95], scale=[420, 0.5, 110],
        overrides={"": {"MeshRenderer": {"material": {"color": "#28404c"}}}})

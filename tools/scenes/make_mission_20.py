@@ -18,8 +18,7 @@ s.look(fogDensity=0.0040, fogColor=(0.66, 0.56, 0.58), ambient=(0.44, 0.43, 0.52
        horizon=(0.98, 0.70, 0.52), groundColor=(0.24, 0.21, 0.22), shadowDistance=240)
 # The sun just up in the east, ahead and to the right of the player.
 s.sun(rotation=(7, 75, 0), color=(1.0, 0.74, 0.55), intensity=1.1, strength=0.65)
-s.tmpl("templates/surface.json", "Ground", [40, -0.25, 80], scale=[380, 0.5, 320],
-       overrides={"": {"MeshRenderer": {"material": {"color": "#4b453e"}}}})
+s.ground((40, 80), (380, 320), color="#4b453e", y=-0.25)
 
 # ---- The estate's roads ------------------------------------------------------------------------
 s.tmpl("templates/city/street_crossing.json", "CrossingNE", [70, 0, 140])
@@ -79,11 +78,7 @@ loops = {"DepotWalk": [(-30, 145.2), (10, 145.2), (10, 146.0), (-30, 146.0)],
 for n, lp in loops.items():
     s.route(n, lp)
 for i, (r, t) in enumerate([("DepotWalk", 0.2), ("DepotWalk", 2.4), ("SouthWalk", 0.6), ("SouthWalk", 2.1)]):
-    x, z = Scene.at(loops[r], t)
-    name = "Worker%02d" % (i + 1)
-    s.person(["civilian_1", "civilian_2"][i % 2], name, [x, 0.15, z], harmless=True, components=[
-        {"type": "BezierMover", "waypointscontainer": r, "speed": 0.5, "time": t},
-        {"type": "Gait", "choosesClip": False}, {"type": "AiChanger", "People": name}, {"type": "NavIgnore"}])
+    s.walker(["civilian_1", "civilian_2"][i % 2], "Worker%02d" % (i + 1), r, loops[r], t, y=0.15, crowd=False)
 
 # ---- The player and the HUD with the target's bar -----------------------------------------------
 roof = s.building("building_office", 0, -13, name="FiringBlock")

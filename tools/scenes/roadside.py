@@ -4,13 +4,10 @@ of the roads kit, traffic on closed loops, people seated in vehicles and walkers
 Every function takes the scenelib Scene it adds to; nothing here keeps state of its own, so each
 generator stays deterministic under its own seed.
 """
-from scenelib import PAVE, CIVILIANS
+from scenelib import CIVILIANS, SIZES, piece_centres  # noqa: F401 (SIZES: for the generators)
+from scenelib import ROOFS as HEIGHTS  # noqa: F401 (for the generators)
 
 ROADS = "templates/kits/roads/"
-SIZES = {"building_shop": (12, 10), "building_terrace": (9, 12), "building_brick_mid": (18, 14),
-         "building_apartments": (18, 16), "building_office": (24, 16), "building_tower": (20, 20)}
-HEIGHTS = {"building_shop": 11.5, "building_terrace": 14.7, "building_brick_mid": 21.1,
-           "building_apartments": 30.7, "building_office": 27.5, "building_tower": 49.9}
 PARAPET = 0.9  # the roofs' parapet above the roof collider's top
 HIP = 0.98     # the outfits' hip height above their origin
 
@@ -19,17 +16,13 @@ HIP = 0.98     # the outfits' hip height above their origin
 
 def street_along_z(s, x, z0, z1, prefix):
     """Straight 20-long pieces of the city street along z from z0 to z1 (z1 - z0 a multiple of 20)."""
-    z = z0 + 10
-    while z - 10 < z1 - 0.01:
+    for z in piece_centres(z0, z1):
         s.tmpl("templates/city/street_straight.json", s.name(prefix), [x, 0, z])
-        z += 20
 
 
 def street_along_x(s, z, x0, x1, prefix):
-    x = x0 + 10
-    while x - 10 < x1 - 0.01:
+    for x in piece_centres(x0, x1):
         s.tmpl("templates/city/street_straight.json", s.name(prefix), [x, 0, z], yaw=90)
-        x += 20
 
 
 def building(s, kind, x, z, yaw):
@@ -39,25 +32,11 @@ def building(s, kind, x, z, yaw):
 def row_along_z(s, z0, z1, side, kinds, street_half=7.0, gap=0.6):
     """Buildings fronting a street along z (at x = 0) between z0 and z1 on side -1 or +1, in the
     order of `kinds` while they fit. Returns (kind, centre z) per building."""
-    z = z0 + 0.5
     placed = []
-    for k in kinds:
-        w, d = SIZES[k]
-        if z + w > z1 - 0.5:
-            continue
+    for k, z, w, d in s.fronts(z0, z1, kinds, gap=gap):
         building(s, k, side * (street_half + d / 2), z + w / 2, -90 * side)
         placed.append((k, z + w / 2))
-        z += w + gap
     return placed
-
-
-def lamps_along_z(s, z0, z1, step, skip=(), x=6.3):
-    z = z0
-    while z < z1:
-        if not any(abs(z - c) < 9 for c in skip):
-            s.tmpl("templates/city/street_lamp.json", s.name("Lamp"), [-x, PAVE, z], yaw=90)
-            s.tmpl("templates/city/street_lamp.json", s.name("Lamp"), [x, PAVE, z + step / 2], yaw=-90)
-        z += step
 
 
 # ---- The highway -----------------------------------------------------------------------------
@@ -141,26 +120,14 @@ def walkers(s, loops, placements, speed=0.5, outfits=None):
     """Passers-by on pavement loops: placements are (loop name, spline time)."""
     outfits = outfits or CIVILIANS
     for i, (r, t) in enumerate(placements):
-        x, z = s.at(loops[r], t)
-        name = s.name("Passerby")
-        s.person(outfits[i % len(outfits)], name, [x, PAVE, z], harmless=True, components=[
-            {"type": "BezierMover", "waypointscontainer": r, "speed": speed, "time": t},
-            {"type": "Gait", "choosesClip": False},
-            {"type": "Crowd", "crowds": name},
-            {"type": "NavIgnore"}])
+        s.walker(outfits[i % len(outfits)], s.name("Passerby"), r, loops[r], t, speed=speed)
 
 
 def bystanders(s, loops, spots):
     """People standing about who run for it after the first shot (AiChanger): spots are
     (outfit, loop name, spline time, yaw); each stands where its loop is at that time."""
     for outfit, r, t, yaw in spots:
-        x, z = s.at(loops[r], t)
-        name = s.name("Bystander")
-        s.person(outfit, name, [x, PAVE, z], yaw=yaw, harmless=True, components=[
-            {"type": "BezierMover", "waypointscontainer": r, "speed": 2.0, "time": t},
-            {"type": "Gait", "choosesClip": False},
-            {"type": "AiChanger", "People": name},
-            {"type": "NavIgnore"}])
+        s.bystander(outfit, s.name("Bystander"), r, loops[r], t, yaw)
 
 
 def aim_view(s, yaw=0.0, down=0.0):

@@ -28,10 +28,24 @@ CIVILIANS = ["civilian_1", "civilian_2", "civilian_3", "civilian_4"]
 BUILDINGS = {"building_shop": (12, 10, 11.5), "building_terrace": (9, 12, 14.7),
              "building_brick_mid": (18, 14, 21.1), "building_apartments": (18, 16, 30.7),
              "building_office": (24, 16, 27.5), "building_tower": (20, 20, 49.9)}
+SIZES = {k: v[:2] for k, v in BUILDINGS.items()}
+ROOFS = {k: v[2] for k, v in BUILDINGS.items()}
+# A mixed city row, shuffled per street where a scene gives no kinds of its own.
+ROW = ["building_apartments", "building_shop", "building_brick_mid", "building_terrace",
+       "building_office", "building_shop", "building_apartments", "building_terrace", "building_brick_mid"]
 
 
 def r3(v):
     return [round(float(x), 3) for x in v]
+
+
+def piece_centres(a, b, length=20):
+    """The centres of straight pieces `length` long laid end to end from a until they reach b."""
+    out, c = [], a + length / 2
+    while c - length / 2 < b - 0.01:
+        out.append(c)
+        c += length
+    return out
 
 
 class Scene:
@@ -83,23 +97,66 @@ class Scene:
             "type": "Light", "lightType": 0, "color": list(color) + [1], "intensity": intensity,
             "shadows": shadows, "shadowStrength": strength}]})
 
-    def ground(self, center, size, color="#34322f", name="Ground"):
+    def ground(self, center, size, color="#34322f", name="Ground", walked=True, y=-0.4):
+        """The ground plane, a slab 0.5 thick whose middle is at y; `walked=False` keeps it out of
+        the navigation mesh (and static)."""
         over = {"": {"MeshRenderer": {"material": {"color": color}}}}
-        return self.tmpl("templates/surface.json", name, [center[0], -0.4, center[1]],
-                         scale=[size[0], 0.5, size[1]], overrides=over)
+        g = self.tmpl("templates/surface.json", name, [center[0], y, center[1]],
+                      scale=[size[0], 0.5, size[1]], overrides=over)
+        if not walked:
+            g["components"] = [{"type": "NavIgnore"}]
+            g["static"] = True
+        return g
 
     def building(self, kind, x, z, yaw=0.0, name=None):
         """A city building standing on its footprint's middle; returns the roof collider's top."""
         self.tmpl("templates/city/%s.json" % kind, name or self.name("Building"), [x, 0, z], yaw=yaw)
         return BUILDINGS[kind][2]
 
+    def blocks_behind(self, front, spots):
+        """City buildings facing +z with their fronts on the line z = `front`: spots are (x, kind)."""
+        for x, k in spots:
+            self.building(k, x, front - SIZES[k][1] / 2, 0)
+
     def street(self, a, b, fixed, along="z", prefix="Street"):
         """Straight street pieces (20 long) from a to b along x or z, centred on `fixed`."""
-        c = a + 10
-        while c - 10 < b - 0.01:
+        for c in piece_centres(a, b):
             pos = [fixed, 0, c] if along == "z" else [c, 0, fixed]
             self.tmpl("templates/city/street_straight.json", self.name(prefix), pos, yaw=0 if along == "z" else 90)
-            c += 20
+
+    def crossing(self, name, z, arms=2, x=0.0, prefix="CrossStreet"):
+        """A crossing at z on a street along z (centred on x), and `arms` straight pieces of the
+        cross street out from each side of it: the -x side first, each side outward."""
+        self.tmpl("templates/city/street_crossing.json", name, [x, 0, z])
+        for side in (-1, 1):
+            for i in range(arms):
+                self.tmpl("templates/city/street_straight.json", self.name(prefix), [x + side * (17 + 20 * i), 0, z],
+                          yaw=90)
+
+    def lamps_z(self, z0, z1, x0=0.0, step=24, skip=()):
+        """Street lamps in staggered pairs on both pavements of a street along z (centred on x0),
+        every `step` from z0 to z1; none within 9 of a `skip` point (the crossings)."""
+        for z in range(int(z0), int(z1), step):
+            if any(abs(z - c) < 9 for c in skip):
+                continue
+            self.tmpl("templates/city/street_lamp.json", self.name("Lamp"), [x0 - 6.3, PAVE, z], yaw=90)
+            self.tmpl("templates/city/street_lamp.json", self.name("Lamp"), [x0 + 6.3, PAVE, z + step / 2], yaw=-90)
+
+    def fronts(self, t0, t1, kinds=None, gap=0.6, stop=False):
+        """Buildings side by side along a street from t0 to t1 (0.5 in from each end, `gap`
+        apart), in the order of `kinds` (a shuffled ROW if none): (kind, start, width, depth) for
+        each that fits. One too long for what is left is passed over, or with `stop` ends the row."""
+        kinds = kinds or self.rnd.sample(ROW, len(ROW))
+        out, t = [], t0 + 0.5
+        for k in kinds:
+            w, d = SIZES[k]
+            if t + w > t1 - 0.5:
+                if stop:
+                    break
+                continue
+            out.append((k, t, w, d))
+            t += w + gap
+        return out
 
     # ---- routes ---------------------------------------------------------------------------------
     def route(self, name, pts, y=PAVE):
@@ -123,6 +180,23 @@ class Scene:
             over.update(overrides)
         return self.tmpl("templates/outfits/%s.json" % outfit, name, pos, yaw=yaw,
                          overrides=over or None, components=components)
+
+    def walker(self, outfit, name, route, pts, t, speed=0.5, y=PAVE, yaw=0.0, crowd=True):
+        """A harmless person on the loop `pts` (the route `route`), t along it, moving at `speed`.
+        At the first shot a `crowd` walker joins the crowd's run; any other runs on along the
+        loop (AiChanger) a second later."""
+        x, z = self.at(pts, t)
+        react = {"type": "Crowd", "crowds": name} if crowd else {"type": "AiChanger", "People": name}
+        return self.person(outfit, name, [x, y, z], yaw=yaw, harmless=True, components=[
+            {"type": "BezierMover", "waypointscontainer": route, "speed": speed, "time": t},
+            {"type": "Gait", "choosesClip": False},
+            react,
+            {"type": "NavIgnore"}])
+
+    def bystander(self, outfit, name, route, pts, t, yaw, y=PAVE):
+        """A harmless person standing at t along the loop `pts` who runs along it (the route
+        `route`) a second after the first shot."""
+        return self.walker(outfit, name, route, pts, t, speed=2.0, y=y, yaw=yaw, crowd=False)
 
     # ---- the player's side ----------------------------------------------------------------------
     def rig(self, player_pos, enemy=None, camera_pos=None, hud_overrides=None, player_yaw=0.0,
@@ -156,8 +230,9 @@ class Scene:
             h["overrides"] = over
         return self.add(h)
 
-    def bullet_readout(self, name="BulletReadout"):
-        """A plate under the range plate for a bullet-distance readout; returns its text's path."""
+    def bullet_readout(self, name="BulletReadout", order=1):
+        """A plate under the range plate for a bullet-distance readout; returns its text's path.
+        `order` is its canvas's sorting order."""
         def rect(a0, a1, pivot, off, size):
             return {"type": "UIRect", "anchorFrom": a0, "anchorTo": a1, "pivot": pivot, "anchorOffset": off,
                     "sizeAdjust": size}
@@ -165,7 +240,7 @@ class Scene:
         def text(t, size, color):
             return {"type": "Text", "text": t, "fontSize": size, "fontStyle": 1, "alignment": 4, "color": color,
                     "wrap": False}
-        self.add({"name": name, "components": [{"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": 1,
+        self.add({"name": name, "components": [{"type": "Canvas", "matchWidthOrHeight": 1, "sortingOrder": order,
                                                 "overGuiPass": True}],
                   "children": [{"name": "Plate", "components": [
                       rect([0.955, 0], [0.955, 0], [1, 0], [-168, 144], [300, 86]),

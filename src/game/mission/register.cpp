@@ -4,7 +4,6 @@
 #include "game/mission/gui_script.h"
 #include "game/mission/hud_text.h"
 #include "game/mission/level_timer.h"
-#include "game/mission/placeholder_scene.h"
 #include "game/mission/scripts/register.h"
 #include "platform/core/reflect.h"
 
@@ -15,7 +14,6 @@ void registerMissionTypes() {
   TypeRegistry::instance().add<GuiScript>();
   TypeRegistry::instance().add<LevelTimer>();
   TypeRegistry::instance().add<ShownWithWidget>();
-  TypeRegistry::instance().add<PlaceholderScene>();
   registerMissionScriptTypes();
 }
 

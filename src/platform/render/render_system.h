@@ -14,8 +14,10 @@
 /// one call a group (the shadow pass: one a cell). A cell is merged again when one of its static
 /// renderers comes, goes, is switched on or off or changes mesh or material; a static object
 /// that moves leaves its cell for good and is drawn on its own (one log line). Transparent
-/// sub-meshes are never merged (they are sorted far to near). Colliders, hit receivers and
-/// decals are not the renderer's: they stay on the objects.
+/// sub-meshes are never merged (they are sorted far to near). A merged renderer casts with its
+/// shadowMesh and, in a cell whose nearest point is beyond its farDistance (scaled to the
+/// view), draws its farMesh. Colliders, hit receivers and decals are not the renderer's: they
+/// stay on the objects.
 ///   beginGui()  starts the 2D layer (Draw2D, top-left pixels) for the UI and onGuiPass hooks
 ///   present()   flushes the 2D layer and swaps
 ///

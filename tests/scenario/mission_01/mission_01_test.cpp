@@ -1,7 +1,7 @@
 // Mission 1, "Terrorist Attack", as the build table ships it (build index 3): the terrorist walks
 // up the street toward the office door; a shot from the roof kills him, completes the mission
 // and the complete panel counts the reward into the stored cash; left alone he reaches the door
-// and the fail panel comes up. The placeholder of the scenes not built yet returns to the menu.
+// and the fail panel comes up.
 // With GL, frames of the mission unscoped and through the scope at two zoom levels are written
 // as PNG files to $QV_FRAMES_DIR, else the temp folder.
 #include <cmath>
@@ -177,34 +177,6 @@ TEST_F(Mission01, LeftAloneHeReachesTheDoorAndTheMissionFails) {
   EXPECT_FALSE(find("MissionHUD/CompletePanel")->activeInTree());
   EXPECT_EQ(game::shared().General.score, 0);
   EXPECT_FALSE(stored("Level2"));
-}
-
-// ---- The placeholder -------------------------------------------------------------------------
-
-struct Placeholder : MissionFixture {
-  Placeholder() : MissionFixture(640, 360, false) {}
-};
-
-TEST_F(Placeholder, EveryUnbuiltIndexSaysSoAndItsButtonReturnsToTheMenu) {
-  app::loadBuildTable(engine());
-  // The indices the scene table still gives the placeholder (fewer as the missions are built).
-  std::vector<int> unbuilt;
-  for (auto& [index, file] : engine().buildScenes())
-    if (file == "scenes/placeholder.json") unbuilt.push_back(index);
-  if (unbuilt.empty()) GTEST_SKIP() << "every build index has its own scene";
-  for (int index : unbuilt) {
-    SCOPED_TRACE(index);
-    engine().loadSceneNow(index);
-    frames(3);
-    SceneObject* message = find("Screen/Card/Message");
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->get<Text>()->text, "This mission is not built yet");
-    tap("Screen/Card/MenuButton");
-    frames(2);
-    EXPECT_EQ(scene().buildIndex(), 0) << "the button loaded the menu";
-    EXPECT_TRUE(game::shared().MainMenuScript.levelsMenu) << "opened on the mission list";
-    EXPECT_EQ(find("Screen/Card/Message"), nullptr);
-  }
 }
 
 // ---- Frames ----------------------------------------------------------------------------------
