@@ -20,6 +20,7 @@
 #include "game/shared_state.h"
 #include "game/targets/attackers.h"
 #include "game/targets/damage_manager.h"
+#include "game/weapon/gun.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
@@ -53,6 +54,8 @@ bool panelUp(Ref<SceneObject> GuiScript::*panel) {
   GuiScript* g = scene().first<GuiScript>();
   return g && shown(g->*panel);
 }
+
+std::string failPanelReason();
 
 int mission2Flag() {
   return save::get(*save::levelKey(2));
@@ -91,10 +94,11 @@ std::vector<BotStep> mission1Plan(BotOutcome outcome) {
       SceneObject* t = mission1Target();
       return (!t || !t->activeInTree()) && shared().General.score >= 10;
     };
+    const size_t from = plan.size();
     plan.push_back(zoom(1));
     for (int shot = 0; shot < 8; ++shot) {
-      plan.push_back(unless(aimAt("the target", mission1Target), down));
-      plan.push_back(unless(fire(), down));
+      plan.push_back(unless(waitForRifle(), down));
+      plan.push_back(unless(aimAndFire("the target", mission1Target), down));
       plan.push_back(
           unless(orGoOn(waitFor(
                      "the shot is over",
@@ -104,6 +108,7 @@ std::vector<BotStep> mission1Plan(BotOutcome outcome) {
     plan.push_back(waitFor("the target is down", down, 30));
     plan.push_back(waitFor(
         "the complete panel", [] { return panelUp(&GuiScript::CompleteUI); }, 20));
+    for (size_t i = from; i < plan.size(); ++i) plan[i].stopWhen = failPanelReason;
     plan.push_back(pressButton("CompletePanel/Card/NextButton", 60));  // once the count-up is over
     plan.push_back(waitForScene(kMenu, 20, true));
     plan.push_back(waitFor("the mission list", [] {
@@ -143,8 +148,8 @@ std::vector<BotStep> oneShotPlan() {
   plan.push_back(waitForScene(kMission1, 5));
   plan.push_back(waitFor("the target walks", [] { return scene().find("Walker/Target") != nullptr; }));
   plan.push_back(zoom(1));
-  plan.push_back(aimAt("Walker/Target"));
-  plan.push_back(fire());
+  plan.push_back(waitForRifle());
+  plan.push_back(aimAndFire("Walker/Target", [] { return scene().find("Walker/Target"); }));
   plan.push_back(waitFor(
       "the target is down",
       [] {
@@ -243,17 +248,45 @@ struct StoreSnapshot {
 bool failPanelUp() {
   return panelUp(&GuiScript::FailUI);
 }
+
+/// "the fail panel came up: <its detail text>" while the fail panel is up, else empty.
+std::string failPanelReason() {
+  if (!failPanelUp()) return {};
+  GuiScript* g = scene().first<GuiScript>();
+  const std::string detail = g && g->FailDetail ? g->FailDetail->text : std::string();
+  const std::string title = g && g->FailTitle ? g->FailTitle->text : std::string();
+  return "the fail panel came up: " + (detail.empty() ? title : detail);
+}
+
+/// Steps [from, to) of a plan that plays to win end the plan at once when the fail panel comes up.
+void stopOnFailPanel(std::vector<BotStep>& plan, size_t from, size_t to) {
+  for (size_t i = from; i < to && i < plan.size(); ++i) plan[i].stopWhen = failPanelReason;
+}
+
 bool completePanelUp() {
   return panelUp(&GuiScript::CompleteUI);
 }
 
-/// The receiver collider on `manager`'s target that a ray from the view camera reaches first,
-/// body before head; null when walls, cars or other people hide every one (`outBlocker`: the
-/// name of what the last ray met instead).
+/// Hits of the rifle in hand's bullet on the receiver `r` needed to bring `manager` down.
+int hitsToKill(const DamageManagerBase* manager, const DamageReceiver* r) {
+  Gun* g = rifleInHand(Engine::get());
+  const SceneObject* t = g ? g->Bullets.get() : nullptr;
+  const AS_Bullet* b = t ? t->get<AS_Bullet>() : nullptr;
+  const int damage = int(r->DamageMult * float(b ? b->Damage : 10));
+  return damage > 0 ? (manager->hp + damage - 1) / damage : 1 << 20;
+}
+
+/// The receiver collider on `manager`'s target to aim at: of those a ray from the view camera
+/// reaches (through what the player's bullet flies through), the one that brings the target
+/// down in the fewest hits, the body before the head among equals (it is the bigger mark);
+/// null when walls, cars or other people hide every one (`outBlocker`: the name of what the
+/// last ray met instead).
 Collider* reachableReceiver(DamageManagerBase* manager, const Camera& view,
                             std::string* outBlocker = nullptr) {
   const Vec3 eye = view.transform().position();
   Collider* best = nullptr;
+  int bestHits = 0;
+  bool bestIsBody = false;
   if (outBlocker) *outBlocker = "no receiver with a collider";
   for (DamageReceiver* r : manager->object()->findAllBelow<DamageReceiver>()) {
     if (!r->enabledAndActive()) continue;
@@ -262,17 +295,32 @@ Collider* reachableReceiver(DamageManagerBase* manager, const Camera& view,
     const Vec3 to = c->bounds().center - eye;
     const float d = glm::length(to);
     if (d < 1e-3f) continue;
-    RayHit hit;
-    if (!raycast(eye, to / d, d + 1.0f, kDefaultRayMask, &hit) || !hit.collider) {
+    // The first thing the bullet would stop at: the shooter's own parts and other bullets are
+    // flown through, as are the layers the strike rays leave out (fences, glass).
+    const RayHit* first = nullptr;
+    const std::vector<RayHit> hits = raycastAll(eye, to / d, d + 1.0f, uint32_t(AS_Bullet::ignoreWalkThru));
+    for (const RayHit& h : hits) {
+      if (!h.collider) continue;
+      const std::string& tag = h.collider->object()->tag();
+      if (tag == "Player" || tag == "Bullet") continue;
+      first = &h;
+      break;
+    }
+    if (!first) {
       if (outBlocker) *outBlocker = "no ray hit";
       continue;
     }
-    if (hit.collider->object()->findAbove<DamageManagerBase>() != manager) {
-      if (outBlocker) *outBlocker = "'" + hit.collider->object()->name() + "' in the way";
+    if (first->collider->object()->findAbove<DamageManagerBase>() != manager) {
+      if (outBlocker) *outBlocker = "'" + first->collider->object()->name() + "' in the way";
       continue;
     }
-    if (!best || r->get<Hit_Body>()) best = c;
-    if (r->get<Hit_Body>()) break;
+    const int n = hitsToKill(manager, r);
+    const bool isBody = r->get<Hit_Body>() != nullptr;
+    if (!best || n < bestHits || (n == bestHits && isBody && !bestIsBody)) {
+      best = c;
+      bestHits = n;
+      bestIsBody = isBody;
+    }
   }
   return best;
 }
@@ -346,12 +394,32 @@ struct TargetPicker {
   Ref<SceneObject> current;  // the target's root (its damage manager's object)
   Ref<SceneObject> aimAt;    // the receiver reached
   std::string why;           // why no target can be reached
+  double hiddenSince = -1;   // real time the target in hand went out of reach (-1: in reach)
+
+  /// Seconds a target in hand may stay hidden (behind a passer-by, a car, a pillar) before the
+  /// bot turns to another: a player finishes what he started.
+  static constexpr double kHiddenGrace = 2.0;
 
   SceneObject* pick() {
     Camera* view = Camera::main();
     if (!view) return nullptr;
     const Vec3 eye = view->transform().position(), forward = view->transform().forward();
     const std::vector<DamageManagerBase*> targets = liveTargets();
+    // The target in hand while it lives: its receiver in reach, or the one last aimed at for a
+    // short while when it is hidden.
+    const double now = Engine::get().clocks().realTime;
+    for (DamageManagerBase* m : targets) {
+      if (m->object() != current.get()) continue;
+      if (Collider* c = reachableReceiver(m, *view)) {
+        hiddenSince = -1;
+        aimAt = c->object();
+        return aimAt.get();
+      }
+      if (hiddenSince < 0) hiddenSince = now;
+      if (now - hiddenSince < kHiddenGrace && aimAt && aimAt->activeInTree()) return aimAt.get();
+      logInfo("bot: '", m->object()->name(), "' out of reach for ", kHiddenGrace, " s; choosing another");
+    }
+    hiddenSince = -1;
     const std::vector<const SceneObject*> named = namedByScripts();
     // Rank 0: attackers where health is at stake; 1: whom the mission is about (named by its
     // scripts, attackers, wanderers of the modes); 2: anyone else who scores.
@@ -444,13 +512,40 @@ void shootUntil(std::vector<BotStep>& plan, std::shared_ptr<TargetPicker> picker
   const size_t roundStart = plan.size();
   plan.push_back(quiet(unless(waitFor("a target in reach", inReach, 120), stop)));
   plan.push_back(quiet(unless(waitForRifle(), stop)));
-  plan.push_back(unless(aimAt(
-                            "the next target", [picker] { return picker->pick(); }, 30),
+  // One target at a time: its hit points before the shot tell a hit from a miss in the log.
+  auto shots = std::make_shared<int>(0);
+  auto hpBefore = std::make_shared<int>(0);
+  auto aimed = std::make_shared<Ref<SceneObject>>();
+  plan.push_back(unless(aimAndFire(
+                            "the next target",
+                            [picker, hpBefore, aimed] {
+                              SceneObject* o = picker->pick();
+                              auto* m = picker->current ? picker->current->get<DamageManagerBase>() : nullptr;
+                              *hpBefore = m ? m->hp : 0;
+                              *aimed = picker->current;
+                              return o;
+                            },
+                            30),
                         stop));
-  plan.push_back(quiet(unless(fire(), stop)));
   plan.push_back(quiet(unless(orGoOn(waitFor(
                                   "the shot is over", [picker] { return shotOver(*picker); }, 10)),
                               stop)));
+  plan.push_back(quiet(unless(
+      doAction("note the shot",
+               [shots, hpBefore, aimed] {
+                 ++*shots;
+                 SceneObject* t = aimed->get();
+                 auto* m = t ? t->get<DamageManagerBase>() : nullptr;
+                 const int hp = m && t->activeInTree() ? m->hp : 0;
+                 const Camera* view = Camera::main();
+                 const float range =
+                     t && view ? glm::length(t->transform().position() - view->transform().position()) : 0;
+                 logInfo("bot: shot ", *shots, " at '", t ? t->name() : std::string("(gone)"), "' ",
+                         int(range), " units: ", hp < *hpBefore ? "hit" : "miss", ", hp ", *hpBefore, " -> ",
+                         hp);
+                 return true;
+               }),
+      stop)));
   plan.push_back(quiet(unless(expect("the mission has not failed",
                                      [] {
                                        if (!failPanelUp()) return true;
@@ -505,8 +600,10 @@ std::vector<BotStep> scenePlan(int index, BotOutcome outcome) {
           "a live target", [picker] { return picker->nearestLive() != nullptr; }, 60));
       plan.push_back(zoom(1));
       auto enough = [] { return shared().General.score >= 20 || failPanelUp(); };
+      const size_t from = plan.size();
       shootUntil(plan, picker, enough, "two kills", 12);
       plan.push_back(expect("two kills scored", [] { return shared().General.score >= 20; }));
+      stopOnFailPanel(plan, from, plan.size());
     }
     plan.push_back(waitFor(survival ? "health 0: the fail panel" : "the clock at 0: the result panel",
                            failPanelUp, survival ? 900 : 240));
@@ -548,9 +645,11 @@ std::vector<BotStep> scenePlan(int index, BotOutcome outcome) {
     auto done = [goal] { return shared().General.score >= goal || completePanelUp(); };
     plan.push_back(waitFor(
         "a live target", [picker] { return picker->nearestLive() != nullptr; }, 60));
+    const size_t from = plan.size();
     plan.push_back(unless(zoom(1), done));
     shootUntil(plan, picker, done, "shoot until the mission is complete", 80);
     plan.push_back(waitFor("the complete panel", completePanelUp, 30));
+    stopOnFailPanel(plan, from, plan.size());
     plan.push_back(waitFor(
         "the count-up finished",
         [] {

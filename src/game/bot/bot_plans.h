@@ -21,7 +21,8 @@ enum class BotOutcome { Complete, Fail };
 std::vector<BotStep> mission1Plan(BotOutcome outcome);
 
 /// The one-shot test scene, loaded as build index 3 (no menu): scope up at the second level,
-/// aim at "Walker/Target", fire, the target is down and mission 2 unlocked.
+/// aim at "Walker/Target" and fire when the predicted strike is on him, the target is down and
+/// mission 2 unlocked.
 std::vector<BotStep> oneShotPlan();
 
 /// The play scene at `buildIndex`, loaded directly (no menu) with what the menu would hand a

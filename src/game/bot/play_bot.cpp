@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "game/ballistics/action_camera.h"
 #include "game/ballistics/bullet.h"
 #include "game/ballistics/hit_receivers.h"
+#include "game/targets/damage_manager.h"
 #include "game/weapon/gun.h"
 #include "game/weapon/input_mapping.h"
 #include "platform/core/log.h"
@@ -37,7 +39,7 @@ std::string BotStep::label() const {
       s << "WaitForScene(" << number << (freshLoad ? ", reloaded" : "") << ")";
       break;
     case Kind::AimAt:
-      s << "AimAt(\"" << name << "\")";
+      s << (shoots ? "AimAndFire(\"" : "AimAt(\"") << name << "\")";
       break;
     case Kind::Zoom:
       s << "Zoom(" << number << ")";
@@ -87,6 +89,17 @@ BotStep aimAt(std::string label, std::function<SceneObject*()> resolve, float ti
   BotStep s = aimAt(std::move(label), timeout);
   s.resolve = std::move(resolve);
   return s;
+}
+
+BotStep aimAndFire(std::string label, std::function<SceneObject*()> resolve, float timeout) {
+  BotStep s = aimAt(std::move(label), std::move(resolve), timeout);
+  s.shoots = true;
+  return s;
+}
+
+BotStep stopWhen(BotStep step, std::function<std::string()> reason) {
+  step.stopWhen = std::move(reason);
+  return step;
 }
 
 BotStep zoom(int level, float timeout) {
@@ -312,12 +325,219 @@ Gun* rifleOfPlayer(Engine& engine, FPSInputControllerMobile** outMapping) {
   return m ? m->addressedGun() : nullptr;
 }
 
-/// Launch speed of the rifle in hand's bullets (0: no rifle or no bullet template).
-float muzzleVelocity(Engine& engine) {
+/// The rifle in hand as a failure message gives it: "rifle raised, ready, 1 in the chamber, 29 in
+/// the clip, time scale 1".
+std::string rifleState(Engine& engine) {
   Gun* g = rifleOfPlayer(engine, nullptr);
-  SceneObject* t = g ? g->Bullets.get() : nullptr;
-  AS_Bullet* b = t ? t->get<AS_Bullet>() : nullptr;
-  return b ? b->MuzzleVelocity : 0.0f;
+  std::ostringstream w;
+  if (!g) {
+    w << "no rifle in hand";
+  } else {
+    static constexpr const char* kStates[] = {"ready", "cooling down", "cycling the bolt", "reload requested",
+                                              "reloading"};
+    w << "rifle " << (g->Active ? "raised" : "lowered") << ", "
+      << (g->gunState >= 0 && g->gunState <= 4 ? kStates[g->gunState]
+                                               : "in state " + std::to_string(g->gunState))
+      << (g->Zooming ? ", scope up" : ", scope down") << ", " << g->AmmoIn << " in the chamber, " << g->Clip
+      << " in the clip";
+  }
+  w << ", time scale " << engine.clocks().timeScale;
+  return w.str();
+}
+
+bool rifleReady(const Gun* g) {
+  return g && g->Active && g->gunState == 0 && g->AmmoIn >= 1 &&
+         float(Engine::get().clocks().gameTime) > g->timefire + g->FireRate;
+}
+
+/// How a shot of the rifle in hand flies: from the middle of the view's near plane along the view
+/// (with the rifle's aim correction and spread, in thousandths on the world axes), at the
+/// bullet's launch speed, falling with gravity when its body has gravity. A homing bullet with
+/// gravity locks at launch onto the first hit receiver its arc meets and steers onto it, so a
+/// target moving after the launch is still struck.
+struct ShotModel {
+  Gun* gun = nullptr;
+  const AS_Bullet* bullet = nullptr;  // the template's
+  std::string bulletTag;
+  float speed = 0;
+  Vec3 gravity{0.0f};
+  bool locks = false;
+  float reach = 0;  // units a bullet flies in its life
+
+  bool valid() const { return gun && bullet && speed > 0; }
+  /// The bullet would strike a collider of this tag.
+  bool strikes(const std::string& tag) const { return bullet->tagCheck(tag) && tag != bulletTag; }
+};
+
+ShotModel shotModel(Engine& engine) {
+  ShotModel m;
+  m.gun = rifleOfPlayer(engine, nullptr);
+  SceneObject* t = m.gun ? m.gun->Bullets.get() : nullptr;
+  m.bullet = t ? t->get<AS_Bullet>() : nullptr;
+  if (!m.bullet) return m;
+  m.bulletTag = t->tag();
+  m.speed = m.bullet->MuzzleVelocity;
+  const RigidBody* body = t->get<RigidBody>();
+  if (body && body->hasGravity) m.gravity = physicsGravity();
+  m.locks = m.bullet->Homing && body && body->hasGravity;
+  m.reach = m.speed * std::min(m.bullet->LifeTime, m.gun->LifeTimeBullet);
+  return m;
+}
+
+/// Where a predicted shot ends.
+struct Strike {
+  Collider* collider = nullptr;  // what it strikes first (null: nothing in reach)
+  bool onTarget = false;         // a hit receiver of the target
+  Vec3 point{0.0f};
+};
+
+/// The object at or above `o` that is `root`.
+bool inTree(const SceneObject* root, const SceneObject* o) {
+  for (; o; o = o->transform().parent() ? o->transform().parent()->object() : nullptr)
+    if (o == root) return true;
+  return false;
+}
+
+/// The first collider a stretch of flight meets: the world standing still, the tree `target`
+/// moving by `shift` (its displacement at the stretch's start and end), each cast once.
+struct StretchHit {
+  Collider* collider = nullptr;
+  bool target = false;
+  float at = 2.0f;  // fraction of the stretch
+  Vec3 point{0.0f};
+};
+
+enum class Meets { Struck, Receivers, LookAhead };
+
+StretchHit castStretch(const ShotModel& m, Vec3 a, Vec3 b, Vec3 shiftA, Vec3 shiftB,
+                       const SceneObject* target, Meets meets) {
+  StretchHit out;
+  // The strike rays leave out the walk-through layers; the look-aheads use the default mask.
+  const uint32_t mask = meets == Meets::Struck ? uint32_t(AS_Bullet::ignoreWalkThru) : kDefaultRayMask;
+  auto counts = [&](const Collider* c) {
+    const std::string& tag = c->object()->tag();
+    if (meets == Meets::Struck) return m.strikes(tag);
+    if (!c->object()->get<AS_BulletHiter>()) return false;
+    return meets == Meets::Receivers || m.strikes(tag);
+  };
+  const float len = glm::length(b - a);
+  if (len > 1e-4f)
+    for (const RayHit& h : raycastAll(a, (b - a) / len, len, mask)) {
+      Collider* c = h.collider.get();
+      if (!c || inTree(target, c->object()) || !counts(c)) continue;
+      out = {c, false, h.distance / len, h.point};
+      break;
+    }
+  // One strike ray hands out every collider it crosses, so a target behind something else on
+  // the same stretch is struck too.
+  const Vec3 ta = a - shiftA, tb = b - shiftB;
+  const float tlen = glm::length(tb - ta);
+  if (tlen > 1e-4f)
+    for (const RayHit& h : raycastAll(ta, (tb - ta) / tlen, tlen, mask)) {
+      Collider* c = h.collider.get();
+      if (!c || !inTree(target, c->object()) || !counts(c)) continue;
+      const float at = h.distance / tlen;
+      if (at < out.at || meets == Meets::Struck) out = {c, true, at, h.point + glm::mix(shiftA, shiftB, at)};
+      break;
+    }
+  return out;
+}
+
+/// A predicted shot: what it strikes first, and where it passes the target's centre.
+struct ShotPrediction {
+  Strike strike;
+  bool passed = false;  // it came level with the target's centre, or stopped short of it
+  Vec3 miss{0.0f};      // from the bullet to the target's centre there, across the flight
+};
+
+/// A shot launched `delay` seconds from now from `origin` along `direction`, flown as the bullet
+/// flies: the first strike ray, the gravity look-ahead that locks onto the first hit receiver on
+/// the arc (the target where it will be at the launch), homing onto the lock, the in-flight
+/// look-ahead that drops the lock once a receiver is in front (when a bullet camera reacts to
+/// it), gravity, and one strike ray over each physics step's stretch. The tree `target` moves at
+/// `velocity`; the rest of the world stands still.
+ShotPrediction predictShot(const ShotModel& m, Vec3 origin, Vec3 direction, const SceneObject* target,
+                           Vec3 centre, Vec3 velocity, float delay, float maxDistance, bool cameraReacts) {
+  ShotPrediction out;
+  auto shift = [&](float t) { return velocity * (delay + t); };
+  Vec3 v = direction * m.speed;
+  auto struck = [&](const StretchHit& h, float t) {
+    out.strike.collider = h.collider;
+    out.strike.point = h.point;
+    out.strike.onTarget = h.target && h.collider->object()->get<DamageReceiver>() != nullptr;
+    if (!out.passed && !out.strike.onTarget) {
+      // Stopped short of the target: the miss is from the strike to the target, across the flight.
+      const Vec3 along = glm::normalize(v), to = centre + shift(t) - h.point;
+      out.passed = true;
+      out.miss = to - along * glm::dot(to, along);
+    }
+    return out;
+  };
+  // The first strike ray, straight from the creation point.
+  const float first = std::max(2.0f, m.bullet->FirstRaylength);
+  if (StretchHit h =
+          castStretch(m, origin, origin + direction * first, shift(0), shift(0), target, Meets::Struck);
+      h.collider)
+    return struck(h, 0.0f);
+  // The lock: the first receiver on the arc, everything where it is at the launch.
+  const SceneObject* locked = nullptr;
+  bool lockedTarget = false;
+  Vec3 lockPoint{0.0f};
+  if (m.gravity != Vec3(0.0f)) {
+    // Past the target too: a lock on the ground behind it turns the arc into a straight line.
+    const float chord = 4.0f, dt = chord / m.speed,
+                lookAhead = std::min(m.bullet->DetectorLength, maxDistance + 200.0f);
+    Vec3 arc = origin, speed = direction * m.speed;
+    for (float flown = 0; flown < lookAhead && !locked; flown += chord) {
+      const Vec3 next = arc + speed * dt + 0.5f * m.gravity * dt * dt;
+      speed += m.gravity * dt;
+      if (StretchHit h = castStretch(m, arc, next, shift(0), shift(0), target, Meets::Receivers);
+          h.collider) {
+        locked = h.collider->object();
+        lockedTarget = h.target;
+        lockPoint = h.point;
+      }
+      arc = next;
+    }
+  }
+  const bool homing = locked && m.bullet->Homing;
+  bool lookedAhead = false;
+  const float step = 0.02f;
+  Vec3 p = origin, before = centre + shift(0) - origin;
+  for (float t = 0, flown = 0; flown < maxDistance + 40.0f; t += step) {
+    if (homing && locked) {
+      const Vec3 aim = lockPoint + (lockedTarget ? shift(t) - shift(0) : Vec3(0.0f));
+      const Vec3 to = aim - p;
+      if (glm::length(to) <= m.speed * step)
+        locked = nullptr;
+      else
+        v = glm::normalize(to) * m.speed;
+    }
+    if (cameraReacts && !lookedAhead && glm::length(v) > 0) {
+      const Vec3 ahead = p + glm::normalize(v) * m.bullet->RunningRaylength;
+      if (castStretch(m, p, ahead, shift(t), shift(t), target, Meets::LookAhead).collider) {
+        lookedAhead = true;
+        locked = nullptr;
+      }
+    }
+    v += m.gravity * step;
+    const Vec3 next = p + v * step;
+    if (StretchHit h = castStretch(m, p, next, shift(t + step), shift(t + step), target, Meets::Struck);
+        h.collider)
+      return struck(h, t + step);
+    // Level with the target's centre: how far off the flight passes it.
+    const Vec3 after = centre + shift(t + step) - next;
+    const Vec3 along = glm::normalize(v);
+    const float da = glm::dot(before, along), db = glm::dot(after, along);
+    if (!out.passed && da > 0 && db <= 0) {
+      out.passed = true;
+      out.miss = glm::mix(before, after, da / (da - db));
+    }
+    before = after;
+    flown += glm::length(next - p);
+    p = next;
+  }
+  return out;
 }
 
 /// GUI direction in which the bar's value grows.
@@ -348,6 +568,10 @@ std::string slug(const std::string& label) {
 }
 
 }  // namespace
+
+Gun* rifleInHand(Engine& engine) {
+  return rifleOfPlayer(engine, nullptr);
+}
 
 // ---- The bot --------------------------------------------------------------------------------------
 
@@ -422,8 +646,11 @@ void PlayBot::beginStep() {
   loadsAtStart_ = loads_;
   settled_ = 0;
   haveLast_ = false;
-  haveTarget_ = false;
-  targetVelocity_ = Vec3(0.0f);
+  track_.clear();
+  tracked_ = {};
+  haveOffset_ = false;
+  fireHeld_ = liftSent_ = false;
+  framesSinceLift_ = 0;
   response_ = Vec2(1.0f);
 }
 
@@ -494,6 +721,12 @@ void PlayBot::present(Engine& engine) {
   if (finished_) return;
   if (auto* r = RenderSystem::get()) r->keepPresentedFrame(true);
   BotStep& s = plan_[step_];
+  if (s.stopWhen)
+    if (std::string why = s.stopWhen(); !why.empty()) {
+      endStep(engine, false);
+      fail(why);
+      return;
+    }
   if (s.skipWhen && s.skipWhen()) {
     // Not needed, or no longer: fingers it holds are taken away unreleased (a lift would fire).
     const bool started = elapsed_ > 0 || phase_ > 0;
@@ -528,6 +761,9 @@ void PlayBot::present(Engine& engine) {
     std::ostringstream why;
     why << "timed out after " << s.timeout << " s";
     if (!waiting_.empty()) why << ": " << waiting_;
+    // In a play scene the rifle's state says whether it could have fired at all.
+    if (rifleOfPlayer(engine, nullptr) && waiting_.find("time scale") == std::string::npos)
+      why << " (" << rifleState(engine) << ")";
     waiting_ = why.str();
   }
   endStep(engine, false);
@@ -540,11 +776,8 @@ PlayBot::Result PlayBot::runStep(Engine& engine, BotStep& s) {
       return pressStep(engine, s.name, phase_);
     case BotStep::Kind::Fire:
       if (phase_ == 0)
-        if (Gun* g = rifleOfPlayer(engine, nullptr); g && (!g->Active || g->gunState != 0 || g->AmmoIn < 1)) {
-          std::ostringstream w;
-          w << "the rifle is not ready to fire (state " << g->gunState << ", " << g->AmmoIn
-            << " in the chamber, time scale " << engine.clocks().timeScale << ")";
-          waiting_ = w.str();
+        if (Gun* g = rifleOfPlayer(engine, nullptr); g && !rifleReady(g)) {
+          waiting_ = "the rifle is not ready to fire (" + rifleState(engine) + ")";
           return Result::Running;
         }
       return pressStep(engine, s.name, phase_);
@@ -615,6 +848,23 @@ PlayBot::Result PlayBot::pressStep(Engine& engine, const std::string& name, int&
   }
 }
 
+Vec3 PlayBot::measuredVelocity(SceneObject* target, double now) {
+  // Over about a third of a second of game time: long enough to smooth a walker's sway, short
+  // enough to follow a runner round a corner.
+  constexpr double kWindow = 0.33;
+  if (target != tracked_.get()) {
+    track_.clear();
+    tracked_ = target;
+    haveOffset_ = false;
+  }
+  const Vec3 at = target->transform().position();
+  if (track_.empty() || now > track_.back().time) track_.push_back({now, at});
+  while (track_.size() > 2 && now - track_[1].time >= kWindow) track_.erase(track_.begin());
+  if (track_.size() < 2) return Vec3(0.0f);
+  const double span = track_.back().time - track_.front().time;
+  return span > 1e-4 ? (track_.back().position - track_.front().position) / float(span) : Vec3(0.0f);
+}
+
 PlayBot::Result PlayBot::aimStep(Engine& engine, BotStep& s) {
   InputSystem* in = inputOf(engine);
   SceneObject* target = s.resolve ? s.resolve() : engine.scene().find(s.name);
@@ -624,34 +874,58 @@ PlayBot::Result PlayBot::aimStep(Engine& engine, BotStep& s) {
     lookDown_ = false;
     haveLast_ = false;
   };
+  auto cancelFire = [&] {
+    // Taken away, not lifted: a lift would fire.
+    if (fireHeld_ && in) in->inject(InputEvent::fingerCancel(kButtonFinger));
+    fireHeld_ = buttonDown_ = false;
+  };
   if (!in) {
     waiting_ = "no input module";
     return Result::Failed;
   }
+  Gun* gun = rifleOfPlayer(engine, nullptr);
+  if (liftSent_) {
+    // The lift went out: the rifle fires as it reads it.
+    if (gun && gun->timefire != shotTimeBefore_) {
+      release();
+      return Result::Done;
+    }
+    if (++framesSinceLift_ < 4) return Result::Running;
+    liftSent_ = false;  // not taken (the rifle was not ready after all): aim and try again
+  }
   if (!target || !target->activeInTree()) {
     waiting_ = "no active object \"" + s.name + "\" in scene " + std::to_string(engine.scene().buildIndex());
     release();
+    cancelFire();
     return Result::Running;
   }
   if (!view) {
     waiting_ = "no view camera (an enabled camera tagged MainCamera)";
     release();
+    cancelFire();
     return Result::Running;
   }
   // Where the target is against the crosshair (the view's centre), GUI pixels. Like a sniper,
-  // the bot holds over for the bullet's drop and leads a walking target by the flight time.
+  // the bot holds over for the bullet's drop and leads a moving target: by the frame until the
+  // shot leaves, and, unless the bullet locks on at launch and steers, by the flight too.
   float radius = 0;
   const Vec3 body = aimPoint(target, radius);
-  const float dt = engine.clocks().frameTime;
-  if (haveTarget_ && dt > 0) targetVelocity_ = 0.7f * targetVelocity_ + 0.3f * (body - lastTarget_) / dt;
-  lastTarget_ = body;
-  haveTarget_ = true;
+  const Clocks& clocks = engine.clocks();
+  const Vec3 velocity = measuredVelocity(target, clocks.gameTime);
+  const float delay = clocks.frameTime;  // the lift is read in the next frame
+  const ShotModel shot = shotModel(engine);
+  const Vec3 eye = view->transform().position();
   Vec3 p = body + view->transform().right() * s.sideways;
-  if (float speed = muzzleVelocity(engine); speed > 0) {
-    // The shot leaves about three frames after the aim holds (the fire step's press and lift,
-    // read at the next frame), then flies: a mover is led by both.
-    const float t = glm::length(body - view->transform().position()) / speed;
-    p += targetVelocity_ * (t + 3.0f * dt) - physicsGravity() * (0.5f * t * t);
+  float flight = 0;
+  Vec3 lead{0.0f};
+  if (shot.valid()) {
+    flight = glm::length(body - eye) / shot.speed;
+    lead = velocity * (delay + flight) - shot.gravity * (0.5f * flight * flight);
+    // A shooting aim starts from the plain lead and then moves its mark by what the predicted
+    // flight says it misses by.
+    if (!s.shoots || !haveOffset_) aimOffset_ = lead;
+    haveOffset_ = true;
+    p += aimOffset_;
   }
   const Vec3 sp = view->worldToScreenPoint(p);
   const Vec4 pr = view->pixelRect();
@@ -669,7 +943,87 @@ PlayBot::Result PlayBot::aimStep(Engine& engine, BotStep& s) {
   std::ostringstream w;
   w << "\"" << s.name << "\" is " << glm::length(error) << " px from the crosshair (wanted within "
     << tolerance << ")";
+
+  // A shooting aim fires as soon as the predicted strike is on the target, wherever the
+  // crosshair is: the prediction, not the pixels, decides.
+  bool onTarget = false;
+  if (s.shoots) {
+    if (!shot.valid()) {
+      waiting_ = "the rifle in hand has no bullet with a launch speed";
+      return Result::Running;
+    }
+    const DamageManagerBase* manager = target->findAbove<DamageManagerBase>();
+    const SceneObject* root = manager ? manager->object() : target;
+    const Vec2 screen = Camera::screenSize();
+    const Vec3 origin =
+        view->screenToWorldPoint(Vec3(float(int(screen.x) / 2), float(int(screen.y) / 2), 0.0f));
+    const Vec3 forward = view->transform().forward();
+    const Vec2 offset = shot.gun->Offset;
+    const float range = std::min(shot.reach, glm::length(body - origin) + 30.0f);
+    const AS_ActionCamera* bulletCamera = engine.scene().first<AS_ActionCamera>();
+    const bool cameraReacts = bulletCamera && bulletCamera->enabledAndActive();
+    // The spread adds whole thousandths from -Spread to Spread - 1 on each world axis: the middle
+    // of that box steers the aim, and every corner of it must strike too.
+    const int spread = std::max(0, shot.gun->Spread);
+    auto along = [&](Vec3 thousandths) {
+      return glm::normalize(forward + 0.001f * (Vec3(offset, 0.0f) + thousandths));
+    };
+    const float mid = spread > 0 ? -0.5f : 0.0f;
+    const ShotPrediction centre =
+        predictShot(shot, origin, along(Vec3(mid)), root, body, velocity, delay, range, cameraReacts);
+    // The miss says where the view's own shot goes, so it moves the mark only once the view is
+    // on the mark; a mark far from the plain lead is a prediction gone astray: start again.
+    const bool onMark = glm::length(error) <= 3.0f * tolerance;
+    auto correct = [&](const ShotPrediction& pr, float gain) {
+      if (!onMark || !pr.passed || pr.strike.onTarget) return;
+      const float m = glm::length(pr.miss);
+      aimOffset_ += gain * (m > 1.0f ? pr.miss / m : pr.miss);
+      if (glm::length(aimOffset_ - lead) > 4.0f) aimOffset_ = lead;
+    };
+    correct(centre, 0.6f);
+    onTarget = centre.strike.onTarget;
+    if (!onTarget)
+      w << "; the shot would strike "
+        << (centre.strike.collider
+                ? "'" + centre.strike.collider->object()->name() + "'"
+                : (centre.passed
+                       ? "nothing (it passes " + std::to_string(glm::length(centre.miss)) + " units off)"
+                       : std::string("nothing in reach")));
+    for (int c = 0; c < 8 && onTarget && spread > 0; ++c) {
+      const Vec3 corner{c & 1 ? float(spread - 1) : float(-spread),
+                        c & 2 ? float(spread - 1) : float(-spread),
+                        c & 4 ? float(spread - 1) : float(-spread)};
+      const ShotPrediction edge =
+          predictShot(shot, origin, along(corner), root, body, velocity, delay, range, cameraReacts);
+      if (edge.strike.onTarget) continue;
+      onTarget = false;
+      w << "; a shot at the edge of the spread would miss";
+      correct(edge, 0.2f);
+    }
+    if (!gun || !rifleReady(gun)) w << "; " << rifleState(engine);
+  }
   waiting_ = w.str();
+
+  if (s.shoots && onTarget && fireHeld_ && rifleReady(gun)) {
+    // The lift: the view stays as it is for the frame that reads it.
+    in->inject(InputEvent::fingerUp(kButtonFinger));
+    fireHeld_ = buttonDown_ = false;
+    liftSent_ = true;
+    shotTimeBefore_ = gun->timefire;
+    framesSinceLift_ = 0;
+    lastDrag_ = Vec2(0);
+    haveLast_ = false;
+    return Result::Running;
+  }
+  if (s.shoots && onTarget && !fireHeld_) {
+    Target fireButton = findPressable(engine, "Fire");
+    if (fireButton.found) {
+      in->inject(InputEvent::fingerDown(kButtonFinger, fireButton.point));
+      fireHeld_ = buttonDown_ = true;
+    } else {
+      waiting_ += "; " + fireButton.why;
+    }
+  }
 
   // Learn how far the target moves on screen per pixel of drag (it changes with the zoom).
   if (haveLast_) {
@@ -681,7 +1035,9 @@ PlayBot::Result PlayBot::aimStep(Engine& engine, BotStep& s) {
   }
   haveLast_ = false;
   if (glm::length(error) <= tolerance) {
-    if (++settled_ >= 3) {
+    // A plain aim is done when the target holds under the crosshair; a shooting one keeps the
+    // finger down and waits for the prediction.
+    if (!s.shoots && ++settled_ >= 3) {
       release();
       return Result::Done;
     }
@@ -693,7 +1049,7 @@ PlayBot::Result PlayBot::aimStep(Engine& engine, BotStep& s) {
     // Put the thumb down on the side away from where it will drag.
     Vec2 prefer{float(in->screenWidth()) * (error.x > 0 ? 0.3f : 0.7f), h * (error.y > 0 ? 0.3f : 0.7f)};
     if (!lookPadPoint(engine, prefer, lookAt_)) {
-      waiting_ = "no free spot on the look pad \"MouseLook\"";
+      waiting_ += "; no free spot on the look pad \"MouseLook\"";
       return Result::Running;
     }
     in->inject(InputEvent::fingerDown(kLookFinger, lookAt_));
@@ -799,10 +1155,7 @@ BotStep waitForRifle(float timeout) {
     Engine& e = Engine::get();
     Gun* g = rifleOfPlayer(e, nullptr);
     if (!g) return std::string("no rifle in hand");
-    std::ostringstream w;
-    w << "rifle " << (g->Active ? "raised" : "lowered") << ", state " << g->gunState << ", " << g->AmmoIn
-      << " in the chamber, " << g->Clip << " in the clip, time scale " << e.clocks().timeScale;
-    return w.str();
+    return rifleState(e);
   };
   s.writesFrame = false;
   return s;

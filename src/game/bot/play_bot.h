@@ -10,7 +10,8 @@
 /// their centre reaches them, and the on-screen touch controls "Fire", "Zoom"), presses them
 /// with injected fingers, aims by dragging the look pad until the target sits under the
 /// crosshair (a closed loop through the view camera's world-to-screen mapping), slides the zoom
-/// bar, and fires by lifting a finger from "Fire".
+/// bar, and fires by lifting a finger from "Fire" (aimAndFire: while it keeps aiming, in the
+/// frame where the shot's predicted flight strikes the target).
 ///
 /// A plan is a list of steps run in order, one state machine step a frame, after the frame is
 /// presented (so it sees what the player sees; what it injects counts for the next frame).
@@ -33,6 +34,11 @@ class SceneObject;
 }
 
 namespace qv::game {
+
+class Gun;
+
+/// The rifle the player's touch mapping fires (null outside a play scene).
+Gun* rifleInHand(Engine& engine);
 
 /// One step of a plan. Make them with the functions below.
 struct BotStep {
@@ -66,6 +72,12 @@ struct BotStep {
   std::function<std::string()> waitingOn;
   /// AimAt: the object to aim at (when set, `name` is only its label).
   std::function<SceneObject*()> resolve;
+  /// AimAt: keep aiming with the finger down and fire once the predicted strike is on one of
+  /// the target's hit receivers; the step ends with the shot.
+  bool shoots = false;
+  /// When it returns a text while the step runs, the plan fails at once with that text (the fail
+  /// panel came up while the plan still expects to win).
+  std::function<std::string()> stopWhen;
 
   /// The step as the failure message and the frame file name give it: PressButton("Play").
   std::string label() const;
@@ -81,6 +93,13 @@ BotStep waitForScene(int buildIndex, float timeout = 30.0f, bool freshLoad = fal
 /// position.
 BotStep aimAt(std::string objectName, float timeout = 20.0f);
 BotStep aimAt(std::string label, std::function<SceneObject*()> resolve, float timeout = 20.0f);
+/// The view kept on the object through the look pad while a finger rests on "Fire"; the finger
+/// lifts (the shot) in a frame where the bullet, launched along the view with its speed, drop
+/// and spread, and the object moving at its measured velocity, strikes one of the object's hit
+/// receivers with nothing the bullet stops at in between.
+BotStep aimAndFire(std::string label, std::function<SceneObject*()> resolve, float timeout = 30.0f);
+/// The same step, failing the plan at once with the text `reason` returns when it is not empty.
+BotStep stopWhen(BotStep step, std::function<std::string()> reason);
 /// The scope up (the "Zoom" button when it is down) and the zoom bar slid to `level`
 /// (0 = the first level); -1 lowers the scope.
 BotStep zoom(int level, float timeout = 10.0f);
@@ -147,6 +166,8 @@ class PlayBot : public EngineModule {
   Result runStep(Engine& engine, BotStep& s);
   Result pressStep(Engine& engine, const std::string& name, int& phase);
   Result aimStep(Engine& engine, BotStep& s);
+  /// The aimed object's velocity from its positions over the last frames (game time).
+  Vec3 measuredVelocity(SceneObject* target, double now);
   Result zoomStep(Engine& engine, int level);
   void beginStep();
   /// Ends the plan as failed; the frame that shows it may still come.
@@ -187,9 +208,22 @@ class PlayBot : public EngineModule {
   Vec2 lastDrag_{0.0f}, lastError_{0.0f};
   bool haveLast_ = false;
   int settled_ = 0;
-  // The target's motion, for the lead.
-  Vec3 lastTarget_{0.0f}, targetVelocity_{0.0f};
-  bool haveTarget_ = false;
+  // The target's motion, for the lead: its positions over the last frames.
+  struct Sample {
+    double time;
+    Vec3 position;
+  };
+  std::vector<Sample> track_;
+  Ref<SceneObject> tracked_;
+  // A shooting aim's mark against the target's centre (lead, hold-over and what the predicted
+  // flight says it misses by).
+  Vec3 aimOffset_{0.0f};
+  bool haveOffset_ = false;
+  // A shooting aim: the finger on "Fire" is down; the shot's lift was sent (and the rifle's
+  // last shot time then).
+  bool fireHeld_ = false, liftSent_ = false;
+  float shotTimeBefore_ = 0;
+  int framesSinceLift_ = 0;
 };
 
 }  // namespace qv::game

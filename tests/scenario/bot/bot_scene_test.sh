@@ -2,8 +2,8 @@
 # Usage: bot_scene_test.sh <quorvex binary> <build index> <complete|fail> <scratch folder>
 # One row of the scene table: the bot plays the play scene at <build index>, loaded directly
 # with a fresh store, to its good outcome or to its failure (`--bot scene:K` / `scene:K-fail`);
-# the plan itself checks the panels and the stored keys. Exits 77 (skipped) while the build
-# table names no scene file for the index, the file is not there yet, or it is the placeholder.
+# the plan itself checks the panels and the stored keys. Every play index has its own scene: a
+# build table without one, or a missing file, fails the row.
 set -u
 bin="$1"
 index="$2"
@@ -15,13 +15,10 @@ import json, sys
 table = json.load(open(sys.argv[1]))
 print(table.get("scenes", {}).get(sys.argv[2], ""))' "$src/assets/scenes/build.json" "$index")
 if [ -z "$file" ]; then
-  echo "SKIP: build index $index has no scene in assets/scenes/build.json"; exit 77
+  echo "FAIL: build index $index has no scene in assets/scenes/build.json"; exit 1
 fi
 if [ ! -f "$src/assets/$file" ]; then
-  echo "SKIP: build index $index: $file does not exist yet"; exit 77
-fi
-if [ "$(basename "$file")" = "placeholder.json" ] || grep -q '"PlaceholderScene"' "$src/assets/$file"; then
-  echo "SKIP: build index $index: $file is the placeholder"; exit 77
+  echo "FAIL: build index $index: $file does not exist"; exit 1
 fi
 plan="scene:$index"
 [ "$outcome" = fail ] && plan="scene:$index-fail"

@@ -131,6 +131,45 @@ TEST_F(BotScenario, AStepThatTimesOutFailsNamingTheStep) {
   EXPECT_TRUE(fs::exists(dir / "bot/02_FAILED_PressButton_NoSuchButton.png"));
 }
 
+TEST_F(BotScenario, ATimeoutInAPlaySceneNamesTheRifleAndTheTimeScale) {
+  fs::path dir = scratch("timeout_rifle");
+  startGame(dir);
+  PlayBot* bot = addBot({waitForScene(3, 1), waitFor(
+                                                 "never", [] { return false; }, 0.3f)},
+                        dir / "bot");
+  engine().loadSceneFileNow("scenes/one_shot.json", 3);
+  for (int i = 0; i < 200 && !bot->finished(); ++i) engine().frame();
+  ASSERT_TRUE(bot->failed());
+  EXPECT_NE(bot->failure().find("timed out after 0.3 s: it never held (rifle raised, ready"),
+            std::string::npos)
+      << bot->failure();
+  EXPECT_NE(bot->failure().find("time scale 1"), std::string::npos) << bot->failure();
+}
+
+TEST_F(BotScenario, AStopReasonFailsTheStepAtOnceWithItsText) {
+  fs::path dir = scratch("stop_reason");
+  startGame(dir);
+  bool panel = false;
+  PlayBot* bot =
+      addBot({waitForScene(3, 1), stopWhen(waitFor(
+                                               "the complete panel", [] { return false; }, 60),
+                                           [&panel] {
+                                             return panel ? std::string("the fail panel came up: He got away")
+                                                          : std::string();
+                                           })},
+             dir / "bot");
+  engine().loadSceneFileNow("scenes/one_shot.json", 3);
+  for (int i = 0; i < 10; ++i) engine().frame();
+  EXPECT_FALSE(bot->finished()) << "nothing to stop for yet";
+  panel = true;
+  for (int i = 0; i < 3 && !bot->finished(); ++i) engine().frame();
+  ASSERT_TRUE(bot->failed()) << "failed within a frame, not after the step's 60 s";
+  EXPECT_NE(bot->failure().find(
+                "step 2 of 2, WaitFor(\"the complete panel\"): the fail panel came up: He got away"),
+            std::string::npos)
+      << bot->failure();
+}
+
 // ---- Plan names ------------------------------------------------------------------------------------
 
 struct PlanName {
