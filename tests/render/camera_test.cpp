@@ -91,6 +91,7 @@ TEST(HeadlessRender, CountsCulledAndBatchedDrawsWithoutGl) {
   s.camera();
   auto red = Material::ofColor(Color::red());
   auto blue = Material::ofColor({0, 0, 1, 1});
+  blue->doubleSided = true;  // another look, not only another colour
   for (int i = 0; i < 10; ++i) s.box({float(i) - 5, 0, 20}, Color::red())->material = i % 2 ? red : blue;
   s.box({0, 0, -20}, Color::red());  // behind the camera
   s.box({0, 0, 30}, Color::red(), false, 7)->object()->setActive(false);
@@ -99,7 +100,7 @@ TEST(HeadlessRender, CountsCulledAndBatchedDrawsWithoutGl) {
   EXPECT_EQ(st.cameras, 1);
   EXPECT_EQ(st.visibleRenderers, 10);
   EXPECT_EQ(st.culledRenderers, 1);
-  EXPECT_EQ(st.sceneDrawCalls, 2) << "one instanced draw per material";
+  EXPECT_EQ(st.sceneDrawCalls, 2) << "one instanced draw per material look";
   EXPECT_EQ(st.instances, 10);
   EXPECT_EQ(st.triangles, 10 * 12);
 }
@@ -116,4 +117,36 @@ TEST(HeadlessRender, TransparentMaterialsDrawAfterOpaqueOnesBackToFront) {
   // Transparent boxes at different distances may not merge unless they are neighbours in
   // the far-to-near order; here they are, so they share one draw with the opaque one apart.
   EXPECT_EQ(s.render->stats().sceneDrawCalls, 2);
+}
+
+// People's parts: one mesh with a sub-mesh per colour region, coloured per instance. The view
+// draws one call per sub-mesh for every instance; the sun casts the whole mesh in one call
+// when every sub-mesh is opaque, and only the opaque ones otherwise.
+TEST(HeadlessRender, SubMeshesOfOneMeshShareCallsAndCastInOne) {
+  std::string error;
+  std::shared_ptr<Mesh> part = Mesh::fromJson(R"({
+    "positions": [0,0,0, 0,1,0, 1,0,0, 1,1,0, 0,1,0, 0,2,0, 1,1,0, 1,2,0],
+    "indices": [0,1,2, 2,1,3, 4,5,6, 6,5,7],
+    "submeshes": [{"first": 0, "count": 6}, {"first": 6, "count": 6}]
+  })",
+                                              "models/part.mesh.json", &error);
+  ASSERT_TRUE(part) << error;
+  for (bool seeThrough : {false, true}) {
+    SCOPED_TRACE(seeThrough ? "second sub-mesh see-through" : "both opaque");
+    RenderScene s(640, 480, true);
+    s.camera();
+    s.scene().createObject("Sun")->add<Light>()->transform().setEuler({50, 0, 0});
+    for (int i = 0; i < 3; ++i) {
+      MeshRenderer* r = s.box({float(i) * 2 - 2, 0, 10}, Color::red());
+      r->mesh = part;
+      r->materials = {Material::ofColor({0.2f * float(i), 0.5f, 0.5f}),
+                      Material::ofColor({0.5f, 0.2f * float(i), 0.5f, seeThrough ? 0.5f : 1.0f})};
+    }
+    s.engine->frame();
+    const RenderStats& st = s.render->stats();
+    EXPECT_EQ(st.sceneDrawCalls, 2)
+        << "one call per sub-mesh (see-through ones: neighbours far to near join)";
+    EXPECT_EQ(st.shadowDrawCalls, 1);
+    EXPECT_EQ(st.triangles, 3 * 4 + 3 * (seeThrough ? 2 : 4)) << "the view's, then the sun's";
+  }
 }

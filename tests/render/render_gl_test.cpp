@@ -48,6 +48,30 @@ TEST(RenderFrame, LitCubeFacingTheSunIsRedAndShaded) {
   EXPECT_LT(c.b, 0.15f);
 }
 
+// Materials that differ only in colour share one call (the colour goes with each instance, or
+// into a merged mesh's vertices); each box still shows its own colour, also after its material
+// is recoloured in place.
+TEST(RenderFrame, ColoursDifferingOnlyInColourShareACallAndKeepTheirColours) {
+  for (bool isStatic : {false, true}) {
+    SCOPED_TRACE(isStatic ? "static" : "moving");
+    RenderScene s(kW, kH);
+    s.flatSky(kSky);
+    s.camera({2, 0, 0});  // both boxes in the static cell that starts at x = 0
+    MeshRenderer* left = s.box({0.8f, 0, 5}, kRed);
+    MeshRenderer* right = s.box({3.2f, 0, 5}, kGreen);
+    left->object()->setStatic(isStatic);
+    right->object()->setStatic(isStatic);
+    RgbImage img = s.frame();
+    EXPECT_TRUE(near(img.pixel(kW / 2 - 60, kH / 2), kRed));
+    EXPECT_TRUE(near(img.pixel(kW / 2 + 60, kH / 2), kGreen));
+    EXPECT_EQ(s.render->stats().sceneDrawCalls, 1);
+    right->material->color = kBlue;
+    img = s.frame();
+    EXPECT_TRUE(near(img.pixel(kW / 2 - 60, kH / 2), kRed));
+    EXPECT_TRUE(near(img.pixel(kW / 2 + 60, kH / 2), kBlue));
+  }
+}
+
 // The second camera (depth-only clear) draws over the first; order is by depth, not creation.
 TEST(RenderFrame, CamerasDrawByDepth) {
   struct Case {

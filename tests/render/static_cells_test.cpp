@@ -187,10 +187,13 @@ TEST_F(ThreeStaticBoxes, SwitchedOffOrRemovedObjectLeavesItsCell) {
 
 TEST_F(ThreeStaticBoxes, ChangedMaterialOrMeshIsMergedAgain) {
   frameCounts(s);
-  box[1]->material->color = Color::green();  // changed in place
+  box[1]->material->color = Color::green();  // changed in place: merged again, in one group
   Counts recoloured = frameCounts(s);
-  EXPECT_EQ(recoloured.drawCalls, 2);
+  EXPECT_EQ(recoloured.drawCalls, 1);
   EXPECT_EQ(recoloured.triangles, 3 * boxTriangles);
+  box[1]->material->lit = false;  // another look: a group of its own
+  EXPECT_EQ(frameCounts(s).drawCalls, 2);
+  box[1]->material->lit = true;
   box[1]->material->color = Color::red();
   EXPECT_EQ(frameCounts(s).drawCalls, 1);
   box[2]->mesh = Mesh::builtin("sphere");
@@ -303,7 +306,14 @@ std::shared_ptr<Texture> plainTexture() {
 INSTANTIATE_TEST_SUITE_P(
     Looks, StaticCellsMerging,
     ::testing::Values(LookChange{"SameLook", [](MeshRenderer&) {}, 1},
-                      LookChange{"Colour", [](MeshRenderer& r) { r.material->color.g = 0.5f; }, 2},
+                      // Colour alone rides in the merged vertex colours: both boxes share one group.
+                      LookChange{"ColourOnly", [](MeshRenderer& r) { r.material->color.g = 0.5f; }, 1},
+                      LookChange{"ColourAndTexture",
+                                 [](MeshRenderer& r) {
+                                   r.material->color.g = 0.5f;
+                                   r.material->texture = plainTexture();
+                                 },
+                                 2},
                       LookChange{"Texture", [](MeshRenderer& r) { r.material->texture = plainTexture(); }, 2},
                       LookChange{"Tiling",
                                  [](MeshRenderer& r) {

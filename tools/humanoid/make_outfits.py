@@ -4,8 +4,12 @@
     python3 tools/humanoid/make_outfits.py      (from the repository root; after make_humanoid.py)
 
 Reads what tools/humanoid/make_humanoid.py writes (its body-part meshes, clips and the
-target_humanoid and dead_body_N templates) and writes, for every outfit:
-  assets/models/outfits/<outfit>/*.mesh.json      the body parts recoloured
+target_humanoid and dead_body_N templates) and writes
+  assets/models/outfits/parts/*.mesh.json         the body parts every outfit shares: white, one
+                                                  sub-mesh per colour of the humanoid's own
+and, for every outfit:
+  assets/models/outfits/<outfit>/*.mesh.json      the body parts recoloured (for the kits that
+                                                  seat or mount a person from their own meshes)
   assets/templates/outfits/<outfit>.json          the living template, with its own dead bodies
   assets/templates/outfits/<outfit>_dead_<N>.json the three posed dead bodies in the same clothes
 and the extra clips
@@ -15,6 +19,11 @@ and the extra clips
 The outfit templates list every clip name the game's scripts play: "idle", "Idle", "Idle1",
 "Idle2", "IdleAim", "walk", "run", "Run", "RunForward", "FireGun" (the humanoid's own clips
 under the names it gives them, the rest added here).
+
+The templates draw the shared parts with the outfit's colours in their materials, so every
+person of a frame, whatever the clothes, draws one call per part region and pass: the renderer
+gives each instance its material's colour. Vertex colour white times the material colour is the
+pixel the recoloured mesh drew.
 
 Colours are found by value: the humanoid's SKIN, SHIRT, TROUSERS and HAIR constants are read
 from make_humanoid.py's source, so a change there carries over on the next run.
@@ -75,6 +84,53 @@ def recolour(mesh, mapping, head):
     mesh = dict(mesh)
     mesh["colors"] = out
     return mesh
+
+
+def regions(mesh):
+    """The mesh's triangles by vertex colour, in order of first use: [(rgba, [index, ...])]."""
+    cols, idx = mesh.get("colors", []), mesh["indices"]
+    found = {}
+    for t in range(0, len(idx), 3):
+        tri = idx[t:t + 3]
+        keys = {tuple(cols[4 * v:4 * v + 4]) for v in tri}
+        if len(keys) != 1:
+            sys.exit("make_outfits: a triangle of a body part mixes colours")
+        found.setdefault(keys.pop(), []).extend(tri)
+    return list(found.items())
+
+
+def shared_part(mesh):
+    """The part with white vertices and one sub-mesh per colour region."""
+    part = {k: v for k, v in mesh.items() if k not in ("colors", "indices", "submeshes")}
+    part["colors"] = [1] * (len(mesh["positions"]) // 3 * 4)
+    part["indices"], part["submeshes"] = [], []
+    for _, tris in regions(mesh):
+        part["submeshes"].append({"first": len(part["indices"]), "count": len(tris)})
+        part["indices"] += tris
+    return part
+
+
+def part_materials(base_mesh, dressed_mesh):
+    """One material per region of the shared part: the colour the dressed mesh gives it."""
+    out = []
+    for _, tris in regions(base_mesh):
+        v = tris[0]
+        out.append({"color": dressed_mesh["colors"][4 * v:4 * v + 4]})
+    return out
+
+
+def dress(node, materials):
+    """Points the body parts' mesh renderers at the shared parts, coloured by `materials`."""
+    if isinstance(node, dict):
+        if node.get("type") == "MeshRenderer" and str(node.get("mesh", "")).startswith("models/humanoid/"):
+            f = node["mesh"].split("/")[-1]
+            node["mesh"] = "models/outfits/parts/" + f
+            node["materials"] = copy.deepcopy(materials[f])
+        for v in node.values():
+            dress(v, materials)
+    elif isinstance(node, list):
+        for v in node:
+            dress(v, materials)
 
 
 def clip_name(entry):
@@ -180,20 +236,28 @@ def main():
     meshes = sorted(f for f in os.listdir(mesh_dir) if f.endswith(".mesh.json"))
     living = read_json("templates/target_humanoid.json")
     dead = sorted(f for f in os.listdir(os.path.join(K.ASSETS, "templates")) if re.fullmatch(r"dead_body_\d+\.json", f))
+    base_meshes = {f: read_json("models/humanoid/" + f) for f in meshes}
+    for f, mesh in base_meshes.items():
+        K.write_json("models/outfits/parts/" + f, shared_part(mesh), compact=True)
     for outfit, colours in OUTFITS.items():
         mapping = [(K.hexrgb(base[k]), K.hexrgb(v)) for k, v in colours.items() if k in base]
+        materials = {}
         for f in meshes:
-            mesh = read_json("models/humanoid/" + f)
+            mesh = base_meshes[f]
             m = mapping
             if f == "head.mesh.json" and "HEAD_SKIN" in colours:
                 m = [(K.hexrgb(base["SKIN"]), K.hexrgb(colours["HEAD_SKIN"]))] + mapping
-            K.write_json("models/outfits/%s/%s" % (outfit, f), recolour(mesh, m, f == "head.mesh.json"), compact=True)
+            dressed = recolour(mesh, m, f == "head.mesh.json")
+            K.write_json("models/outfits/%s/%s" % (outfit, f), dressed, compact=True)
+            materials[f] = part_materials(mesh, dressed)
         t = copy.deepcopy(living)
+        dress(t, materials)
         retarget(t, outfit)
         t["root"]["name"] = outfit.replace("_", " ").title().replace(" ", "")
         K.write_json("templates/outfits/%s.json" % outfit, with_all_clips(t))
         for f in dead:
             d = copy.deepcopy(read_json("templates/" + f))
+            dress(d, materials)
             retarget(d, outfit)
             n = re.fullmatch(r"dead_body_(\d+)\.json", f).group(1)
             K.write_json("templates/outfits/%s_dead_%s.json" % (outfit, n), d)

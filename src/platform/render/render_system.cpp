@@ -39,10 +39,11 @@ namespace qv {
 
 namespace {
 
-constexpr int kInstanceFloats = 25;  // model matrix 16, normal matrix 9
+constexpr int kMatrixFloats = 25;    // model matrix 16, normal matrix 9
+constexpr int kInstanceFloats = 29;  // the matrices, then the material colour (4)
 
 struct LitUniforms {
-  GLint viewProj, shadowMatrix, tiling, color, emission, tex, lit, camPos, ambient, hasSun, sunDir, sunColor,
+  GLint viewProj, shadowMatrix, tiling, emission, tex, lit, camPos, ambient, hasSun, sunDir, sunColor,
       shadows, receive, shadowStrength, shadowTexel, shadowDistance, shadowMap, spotCount, spotPos, spotDir,
       spotColor, pointCount, pointPos, pointColor, fogMode, fogColor, fogParams;
 };
@@ -66,9 +67,18 @@ struct MaterialLook {
   static MaterialLook of(const Material& m) {
     return {m.color, m.texture.get(), m.tiling, m.emission, m.lit, m.doubleSided};
   }
-  bool operator==(const MaterialLook& o) const {
-    return color == o.color && texture == o.texture && tiling == o.tiling && emission == o.emission &&
-           lit == o.lit && doubleSided == o.doubleSided;
+  bool operator==(const MaterialLook& o) const { return color == o.color && sameBesidesColor(o); }
+  // The shader multiplies the material colour into the vertex colour, so a merged mesh can
+  // carry the colour in its vertices: looks that differ only in colour share one group.
+  bool sameBesidesColor(const MaterialLook& o) const {
+    return texture == o.texture && tiling == o.tiling && emission == o.emission && lit == o.lit &&
+           doubleSided == o.doubleSided;
+  }
+  // An order of the looks besides colour, so that the ones that can share a call sort together.
+  bool beforeBesidesColor(const MaterialLook& o) const {
+    return std::tie(texture, tiling.x, tiling.y, emission.r, emission.g, emission.b, emission.a, lit,
+                    doubleSided) < std::tie(o.texture, o.tiling.x, o.tiling.y, o.emission.r, o.emission.g,
+                                            o.emission.b, o.emission.a, o.lit, o.doubleSided);
   }
 };
 
@@ -84,7 +94,7 @@ struct Drawable {
   const uint32_t* meshIndices = nullptr;  // the mesh's index list when read (Mesh::set replaces it)
   // The instance data as the shader reads it: the model matrix (16), then the normal matrix
   // (9). The model matrix part is also the world matrix the rest was worked out from.
-  float instance[kInstanceFloats] = {};
+  float instance[kMatrixFloats] = {};
   Bounds bounds;
   std::vector<Slot> slots;  // per sub-mesh
   int layer = 0;
@@ -139,24 +149,42 @@ struct StaticCell {
 };
 
 // One opaque sub-mesh of a drawable. The list of them is kept between frames, sorted by mesh,
-// sub-mesh, winding, material, shadow receiving and scene order, and changed only for the
-// drawables that came, went or changed what they draw. The shadow pass batches runs of one
-// mesh, sub-mesh and winding, the camera passes runs that also share material and receiving,
-// so both walk the same order; `shadowRun` and `run` number those runs.
+// sub-mesh, winding, material look (besides colour), shadow receiving, material and scene
+// order, and changed only for the drawables that came, went or changed what they draw. The
+// shadow pass batches runs of one mesh, sub-mesh and winding, the camera passes runs that also
+// share the look and receiving (the colour goes with each instance), so both walk the same
+// order; `shadowRun` and `run` number those runs.
 struct Item {
   const Mesh* mesh;
   const Material* material;
+  MaterialLook look;  // of the material when the item was made: its place in the order
   uint32_t sub;
   uint32_t drawable;
   bool mirrored;
   bool receive;
+  // Every sub-mesh of its drawable is opaque and they follow each other: the shadow pass
+  // casts the whole mesh in one go with the item of sub-mesh 0 and skips the others.
+  bool whole;
   uint32_t shadowRun;
   uint32_t run;
 };
 
+// The shadow pass's stand-in for a sub-mesh number: all of the mesh's sub-meshes at once.
+constexpr uint32_t kWholeMesh = ~0u - 1;
+
+// The index range a batch draws of its mesh.
+SubMesh rangeOf(const Mesh& mesh, uint32_t sub) {
+  const std::vector<SubMesh>& subs = mesh.subMeshes();
+  if (sub != kWholeMesh) return subs[sub];
+  return {subs.front().firstIndex, subs.back().firstIndex + subs.back().indexCount - subs.front().firstIndex};
+}
+
 bool itemBefore(const Item& a, const Item& b) {
-  return std::tie(a.mesh, a.sub, a.mirrored, a.material, a.receive, a.drawable) <
-         std::tie(b.mesh, b.sub, b.mirrored, b.material, b.receive, b.drawable);
+  if (std::tie(a.mesh, a.sub, a.mirrored, a.whole) != std::tie(b.mesh, b.sub, b.mirrored, b.whole))
+    return std::tie(a.mesh, a.sub, a.mirrored, a.whole) < std::tie(b.mesh, b.sub, b.mirrored, b.whole);
+  if (a.look.beforeBesidesColor(b.look)) return true;
+  if (b.look.beforeBesidesColor(a.look)) return false;
+  return std::tie(a.receive, a.material, a.drawable) < std::tie(b.receive, b.material, b.drawable);
 }
 
 // One transparent sub-mesh seen by the camera being drawn (made each frame, far to near).
@@ -295,7 +323,7 @@ struct RenderSystem::Impl {
   void batchOpaque(bool shadowPass);
   void batchTransparent(const Camera& cam);
   void startInstances(size_t n);
-  void addInstance(const float* instance, bool newBatch, const Batch& key);
+  void addInstance(const float* matrices, const Color& color, bool newBatch, const Batch& key);
   void countBatches(bool shadowPass);
   void drawShadowMap(Camera* cam, const Light* sun, const SceneLook& look);
   void drawCamera(Camera& cam, const SceneLook& look, const Light* sun);
@@ -321,15 +349,19 @@ void RenderSystem::Impl::ensureGl() {
   skyProg = gl::buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
   colorProg = gl::buildProgram("color", shaders::kColorVertex, shaders::kColorFragment);
   auto u = [&](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-  lit = {u(litProg, "uViewProj"),    u(litProg, "uShadowMatrix"),   u(litProg, "uTiling"),
-         u(litProg, "uColor"),       u(litProg, "uEmission"),       u(litProg, "uTex"),
-         u(litProg, "uLit"),         u(litProg, "uCamPos"),         u(litProg, "uAmbient"),
-         u(litProg, "uHasSun"),      u(litProg, "uSunDir"),         u(litProg, "uSunColor"),
-         u(litProg, "uShadows"),     u(litProg, "uReceive"),        u(litProg, "uShadowStrength"),
-         u(litProg, "uShadowTexel"), u(litProg, "uShadowDistance"), u(litProg, "uShadowMap"),
-         u(litProg, "uSpotCount"),   u(litProg, "uSpotPos"),        u(litProg, "uSpotDir"),
-         u(litProg, "uSpotColor"),   u(litProg, "uPointCount"),     u(litProg, "uPointPos"),
-         u(litProg, "uPointColor"),  u(litProg, "uFogMode"),        u(litProg, "uFogColor"),
+  lit = {u(litProg, "uViewProj"),    u(litProg, "uShadowMatrix"),
+         u(litProg, "uTiling"),      u(litProg, "uEmission"),
+         u(litProg, "uTex"),         u(litProg, "uLit"),
+         u(litProg, "uCamPos"),      u(litProg, "uAmbient"),
+         u(litProg, "uHasSun"),      u(litProg, "uSunDir"),
+         u(litProg, "uSunColor"),    u(litProg, "uShadows"),
+         u(litProg, "uReceive"),     u(litProg, "uShadowStrength"),
+         u(litProg, "uShadowTexel"), u(litProg, "uShadowDistance"),
+         u(litProg, "uShadowMap"),   u(litProg, "uSpotCount"),
+         u(litProg, "uSpotPos"),     u(litProg, "uSpotDir"),
+         u(litProg, "uSpotColor"),   u(litProg, "uPointCount"),
+         u(litProg, "uPointPos"),    u(litProg, "uPointColor"),
+         u(litProg, "uFogMode"),     u(litProg, "uFogColor"),
          u(litProg, "uFogParams")};
   shadowViewProj = u(shadowProg, "uViewProj");
   skyInvViewProj = u(skyProg, "uInvViewProj");
@@ -455,7 +487,13 @@ void RenderSystem::Impl::refresh(Drawable& d) {
     if (geometry || std::memcmp(glm::value_ptr(world), d.instance, 16 * sizeof(float)) != 0) {
       if (d.isStatic && !d.fresh && !geometry) {
         // Marked static but moving: it leaves its cell and is drawn on its own from now on.
-        logInfo("render: '", r.object()->name(), "' is marked static but moves; drawn unmerged from now on");
+        // Name the object that carries the mark too: that is where the fix belongs.
+        const SceneObject* marked = r.object();
+        while (!marked->selfStatic() && marked->transform().parent())
+          marked = marked->transform().parent()->object();
+        logInfo("render: '", r.object()->name(), "' is marked static",
+                marked == r.object() ? std::string() : " (below '" + marked->name() + "')",
+                " but moves; drawn unmerged from now on");
         if (d.inCell) markCell(d);
         d.inCell = false;
         d.isStatic = false;
@@ -602,13 +640,14 @@ void RenderSystem::Impl::buildCell(StaticCell& cell, const uint32_t* members, si
       if (sm.indexCount == 0) continue;
       const MaterialLook& look = d.looks[s];
       auto g = std::find_if(built.begin(), built.end(), [&](const PendingGroup& b) {
-        return b.look == look && b.group.receive == d.receive && b.group.castShadows == d.castShadows &&
-               b.group.layer == d.layer;
+        return b.look.sameBesidesColor(look) && b.group.receive == d.receive &&
+               b.group.castShadows == d.castShadows && b.group.layer == d.layer;
       });
       if (g == built.end()) {
         PendingGroup b;
         b.group.material = *d.slots[s].material;
         b.group.material.name.clear();
+        b.group.material.color = Color::white();  // in the vertex colours instead
         b.group.layer = d.layer;
         b.group.receive = d.receive;
         b.group.castShadows = d.castShadows;
@@ -628,7 +667,9 @@ void RenderSystem::Impl::buildCell(StaticCell& cell, const uint32_t* members, si
   const Bounds none{Vec3(std::numeric_limits<float>::max()), Vec3(-std::numeric_limits<float>::max())};
   auto grow = [](Bounds& b, const Bounds& by) { b = {glm::min(b.min, by.min), glm::max(b.max, by.max)}; };
   // Appends a sub-mesh of a drawable's mesh (or shadow mesh) moved into world space.
-  auto append = [&](const Drawable& d, const Mesh& mesh, const SubMesh& sm, Bounds& bounds) {
+  // `tint` is the material colour folded into the vertex colours (white for shadow triangles).
+  auto append = [&](const Drawable& d, const Mesh& mesh, const SubMesh& sm, Bounds& bounds,
+                    const Color& tint) {
     const Mat4 world = glm::make_mat4(d.instance);
     const glm::mat3 normal = glm::make_mat3(d.instance + 16);
     vertexMap.assign(mesh.positions().size(), kGone);
@@ -643,7 +684,8 @@ void RenderSystem::Impl::buildCell(StaticCell& cell, const uint32_t* members, si
           positions.push_back(wp);
           normals.push_back(normal * mesh.normals()[v]);
           uvs.push_back(mesh.uvs()[v]);
-          colors.push_back(mesh.colors()[v]);
+          const Color& c = mesh.colors()[v];
+          colors.push_back({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
           bounds.min = glm::min(bounds.min, wp);
           bounds.max = glm::max(bounds.max, wp);
         }
@@ -676,7 +718,7 @@ void RenderSystem::Impl::buildCell(StaticCell& cell, const uint32_t* members, si
     for (Part& p : b.parts) {
       const Drawable& d = drawables[p.drawable];
       p.first = uint32_t(indices.size());
-      append(d, *d.mesh, d.mesh->subMeshes()[p.slot], gb);
+      append(d, *d.mesh, d.mesh->subMeshes()[p.slot], gb, d.looks[p.slot].color);
       p.count = uint32_t(indices.size()) - p.first;
     }
     b.group.sub = uint32_t(subs.size());
@@ -706,7 +748,7 @@ void RenderSystem::Impl::buildCell(StaticCell& cell, const uint32_t* members, si
     for (const Part& p : built[g].parts) {
       const Drawable& d = drawables[p.drawable];
       if (d.farMesh)
-        append(d, *d.farMesh, d.farMesh->subMeshes()[p.slot], unused);
+        append(d, *d.farMesh, d.farMesh->subMeshes()[p.slot], unused, d.looks[p.slot].color);
       else
         for (uint32_t i = 0; i < p.count; ++i) indices.push_back(indices[p.first + i]);
     }
@@ -732,7 +774,8 @@ void RenderSystem::Impl::buildCell(StaticCell& cell, const uint32_t* members, si
   for (size_t k = 0; k < count; ++k) {
     const Drawable& d = drawables[members[k]];
     if (!d.shadowMesh || !d.castShadows) continue;
-    for (const SubMesh& sm : d.shadowMesh->subMeshes()) append(d, *d.shadowMesh, sm, cell.casterBounds);
+    for (const SubMesh& sm : d.shadowMesh->subMeshes())
+      append(d, *d.shadowMesh, sm, cell.casterBounds, Color::white());
   }
   if (indices.size() > shadowFirst) {
     cell.shadowSub = uint32_t(subs.size());
@@ -764,13 +807,19 @@ void RenderSystem::Impl::remakeItems() {
     d.remake = false;
     d.anyTransparent = false;
     if (!d.drawn) continue;
+    bool whole = d.slots.size() > 1;
+    const std::vector<SubMesh>& subs = d.mesh->subMeshes();
+    for (uint32_t s = 0; whole && s < d.slots.size(); ++s)
+      whole = !d.slots[s].transparent &&
+              (s == 0 || subs[s].firstIndex == subs[s - 1].firstIndex + subs[s - 1].indexCount);
     for (uint32_t s = 0; s < d.slots.size(); ++s) {
       if (d.slots[s].transparent) {
         d.anyTransparent = true;
         continue;
       }
       if (d.isStatic) continue;  // drawn from its cell's merged mesh
-      newItems.push_back({d.mesh, d.slots[s].material, s, i, d.mirrored, d.receive, 0, 0});
+      const Material* m = d.slots[s].material;
+      newItems.push_back({d.mesh, m, MaterialLook::of(*m), s, i, d.mirrored, d.receive, whole, 0, 0});
     }
   }
   std::sort(newItems.begin(), newItems.end(), itemBefore);
@@ -781,9 +830,9 @@ void RenderSystem::Impl::remakeItems() {
   for (size_t i = 1; i < items.size(); ++i) {
     const Item& a = items[i - 1];
     Item& b = items[i];
-    bool sameShadow = a.mesh == b.mesh && a.sub == b.sub && a.mirrored == b.mirrored;
+    bool sameShadow = a.mesh == b.mesh && a.sub == b.sub && a.mirrored == b.mirrored && a.whole == b.whole;
     shadowRun += sameShadow ? 0 : 1;
-    run += sameShadow && a.material == b.material && a.receive == b.receive ? 0 : 1;
+    run += sameShadow && a.look.sameBesidesColor(b.look) && a.receive == b.receive ? 0 : 1;
     b.shadowRun = shadowRun;
     b.run = run;
   }
@@ -842,17 +891,22 @@ void RenderSystem::Impl::cull(const Camera& cam, const Mat4& viewProj) {
 // ============================================================================================
 
 // The instance of a merged mesh: already in world space.
-constexpr float kIdentityInstance[kInstanceFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
-                                                      0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+constexpr float kIdentityInstance[kMatrixFloats] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0,
+                                                    0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-void RenderSystem::Impl::addInstance(const float* instance, bool newBatch, const Batch& key) {
+void RenderSystem::Impl::addInstance(const float* matrices, const Color& color, bool newBatch,
+                                     const Batch& key) {
   if (newBatch) {
     batches.push_back(key);
     batches.back().firstInstance = instanceCount;
     batches.back().count = 0;
   }
-  std::memcpy(&instanceData[size_t(instanceCount) * kInstanceFloats], instance,
-              kInstanceFloats * sizeof(float));
+  float* to = &instanceData[size_t(instanceCount) * kInstanceFloats];
+  std::memcpy(to, matrices, kMatrixFloats * sizeof(float));
+  to[kMatrixFloats] = color.r;
+  to[kMatrixFloats + 1] = color.g;
+  to[kMatrixFloats + 2] = color.b;
+  to[kMatrixFloats + 3] = color.a;
   ++instanceCount;
   ++batches.back().count;
 }
@@ -873,21 +927,33 @@ void RenderSystem::Impl::batchOpaque(bool shadowPass) {
   uint32_t lastRun = kGone;
   for (const Item& it : items) {
     if (!visible[it.drawable]) continue;
+    if (shadowPass && it.whole && it.sub != 0) continue;  // cast with sub-mesh 0's item
     uint32_t run = shadowPass ? it.shadowRun : it.run;
-    Batch key{it.mesh, it.sub, shadowPass ? nullptr : it.material, it.mirrored, !shadowPass && it.receive,
-              0,       0};
-    addInstance(drawables[it.drawable].instance, run != lastRun, key);
+    Batch key{it.mesh,
+              shadowPass && it.whole ? kWholeMesh : it.sub,
+              shadowPass ? nullptr : it.material,
+              it.mirrored,
+              !shadowPass && it.receive,
+              0,
+              0};
+    // The order was made from the looks as they were; a material changed in place since
+    // starts a call of its own rather than drawing with another's texture.
+    bool newBatch = run != lastRun;
+    if (!newBatch && !shadowPass && it.material != batches.back().material)
+      newBatch = !MaterialLook::of(*it.material).sameBesidesColor(MaterialLook::of(*batches.back().material));
+    addInstance(drawables[it.drawable].instance, it.material->color, newBatch, key);
     lastRun = run;
   }
   for (const auto& [key, cell] : cells) {
     if (shadowPass) {
       if (cell.shadowSub != kGone && cell.shadowSeen)
-        addInstance(kIdentityInstance, true, {cell.mesh.get(), cell.shadowSub, nullptr, false, false, 0, 0});
+        addInstance(kIdentityInstance, Color::white(), true,
+                    {cell.mesh.get(), cell.shadowSub, nullptr, false, false, 0, 0});
       continue;
     }
     for (const StaticGroup& g : cell.groups)
       if (g.seen)
-        addInstance(kIdentityInstance, true,
+        addInstance(kIdentityInstance, g.material.color, true,
                     {cell.mesh.get(), cell.far ? g.farSub : g.sub, &g.material, false, g.receive, 0, 0});
   }
   countBatches(shadowPass);
@@ -912,9 +978,11 @@ void RenderSystem::Impl::batchTransparent(const Camera& cam) {
   startInstances(blendItems.size());
   for (const BlendItem& it : blendItems) {
     const Batch* last = batches.empty() ? nullptr : &batches.back();
-    bool same = last && last->mesh == it.mesh && last->sub == it.sub && last->material == it.material &&
-                last->mirrored == it.mirrored && last->receive == it.receive;
-    addInstance(drawables[it.drawable].instance, !same,
+    bool same = last && last->mesh == it.mesh && last->sub == it.sub && last->mirrored == it.mirrored &&
+                last->receive == it.receive &&
+                (last->material == it.material ||
+                 MaterialLook::of(*last->material).sameBesidesColor(MaterialLook::of(*it.material)));
+    addInstance(drawables[it.drawable].instance, it.material->color, !same,
                 {it.mesh, it.sub, it.material, it.mirrored, it.receive, 0, 0});
   }
   countBatches(false);
@@ -923,7 +991,7 @@ void RenderSystem::Impl::batchTransparent(const Camera& cam) {
 void RenderSystem::Impl::countBatches(bool shadowPass) {
   for (const Batch& b : batches) {
     stats.instances += int(b.count);
-    stats.triangles += int64_t(b.mesh->subMeshes()[b.sub].indexCount / 3) * b.count;
+    stats.triangles += int64_t(rangeOf(*b.mesh, b.sub).indexCount / 3) * b.count;
     if (shadowPass)
       ++stats.shadowDrawCalls;
     else
@@ -959,6 +1027,10 @@ void RenderSystem::Impl::submitBatches(bool shadowPass) {
                             reinterpret_cast<void*>(base + (16 + size_t(c) * 3) * sizeof(float)));
       glVertexAttribDivisor(GLuint(8 + c), 1);
     }
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + size_t(kMatrixFloats) * sizeof(float)));
+    glVertexAttribDivisor(11, 1);
     // Triangles are clockwise from outside; a mirrored matrix turns them round.
     int wantCw = b.mirrored ? 0 : 1;
     if (wantCw != frontCw) {
@@ -967,7 +1039,6 @@ void RenderSystem::Impl::submitBatches(bool shadowPass) {
     }
     if (!shadowPass && b.material != boundMaterial) {
       const Material& m = *b.material;
-      glUniform4f(lit.color, m.color.r, m.color.g, m.color.b, m.color.a);
       glUniform3f(lit.emission, m.emission.r, m.emission.g, m.emission.b);
       glUniform1i(lit.lit, m.lit ? 1 : 0);
       glUniform2f(lit.tiling, m.tiling.x, m.tiling.y);
@@ -984,7 +1055,7 @@ void RenderSystem::Impl::submitBatches(bool shadowPass) {
       boundMaterial = b.material;
     }
     if (!shadowPass) glUniform1i(lit.receive, b.receive ? 1 : 0);
-    const SubMesh& s = b.mesh->subMeshes()[b.sub];
+    const SubMesh s = rangeOf(*b.mesh, b.sub);
     glDrawElementsInstanced(GL_TRIANGLES, GLsizei(s.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(size_t(s.firstIndex) * sizeof(uint32_t)),
                             GLsizei(b.count));

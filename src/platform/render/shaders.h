@@ -4,7 +4,8 @@
 namespace qv::shaders {
 
 // Attribute locations shared by every mesh shader.
-//   0 position, 1 normal, 2 uv, 3 colour; 4..7 instance model matrix, 8..10 its normal matrix.
+//   0 position, 1 normal, 2 uv, 3 colour; 4..7 instance model matrix, 8..10 its normal matrix,
+//   11 its material colour (so one call draws instances whose materials differ only in colour).
 inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -17,6 +18,7 @@ layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec3 iN0;
 layout(location = 9) in vec3 iN1;
 layout(location = 10) in vec3 iN2;
+layout(location = 11) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;
 uniform vec2 uTiling;
@@ -24,6 +26,7 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vTint;
 out vec4 vShadow;
 void main() {
   mat4 model = mat4(iM0, iM1, iM2, iM3);
@@ -32,6 +35,7 @@ void main() {
   vNormal = mat3(iN0, iN1, iN2) * aNormal;
   vUv = aUv * uTiling;
   vColor = aColor;
+  vTint = iColor;
   vShadow = uShadowMatrix * world;
   gl_Position = uViewProj * world;
 }
@@ -42,8 +46,8 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+flat in vec4 vTint;
 in vec4 vShadow;
-uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform int uLit;
@@ -93,7 +97,7 @@ vec3 applyFog(vec3 c, float dist) {
 }
 
 void main() {
-  vec4 base = uColor * texture(uTex, vUv) * vColor;
+  vec4 base = vTint * texture(uTex, vUv) * vColor;
   float camDist = length(vWorld - uCamPos);
   vec3 rgb = base.rgb;
   if (uLit != 0) {
