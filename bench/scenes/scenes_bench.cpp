@@ -92,6 +92,9 @@ Row measure(int index, const std::string& file, const fs::path& scratch) {
       row.triangles = render->stats().triangles;
       continue;  // its time is drawing's
     }
+    // A frame that left the scene (the bot pressed Next or Restart) loaded the next one: that is
+    // a load, not a frame of play.
+    if (engine.scene().buildIndex() != index) break;
     us.push_back(msSince(t) * 1000.0);
   }
   if (bot->failed())
