@@ -171,6 +171,9 @@ class Component : public Object {
   Scene& scene() const;
 
   bool enabled() const { return enabled_; }
+  /// Unique for the life of the process: a component made where a removed one was (the same
+  /// address) still tells itself apart by this, so caches keyed by address can check it.
+  uint64_t serial() const { return placed_; }
   /// Switches the component on or off; the enable/disable hooks run when the change makes it
   /// live or not live.
   void setEnabled(bool on);

@@ -90,6 +90,7 @@ using CellKey = std::pair<int32_t, int32_t>;
 // the mesh or its geometry, the materials, the layer or the shadow flags.
 struct Drawable {
   MeshRenderer* renderer = nullptr;
+  uint64_t serial = 0;  // the renderer's: a new one at a removed one's address is another
   const Mesh* mesh = nullptr;
   const uint32_t* meshIndices = nullptr;  // the mesh's index list when read (Mesh::set replaces it)
   // The instance data as the shader reads it: the model matrix (16), then the normal matrix
@@ -429,7 +430,8 @@ void RenderSystem::Impl::ensureGl() {
 void RenderSystem::Impl::gather(Engine& engine) {
   LiveSet<MeshRenderer> live = engine.scene().live<MeshRenderer>();
   bool same = live.size() == drawables.size();
-  for (size_t i = 0; same && i < live.size(); ++i) same = drawables[i].renderer == live[i];
+  for (size_t i = 0; same && i < live.size(); ++i)
+    same = drawables[i].renderer == live[i] && drawables[i].serial == live[i]->serial();
   if (!same) takeLiveSet(live);
   bool remake = !same;
   for (Drawable& d : drawables) {
@@ -450,12 +452,13 @@ void RenderSystem::Impl::takeLiveSet(const LiveSet<MeshRenderer>& live) {
   newPlace.assign(oldDrawables.size(), kGone);
   for (MeshRenderer* r : live) {
     auto it = oldPlace.find(r);
-    if (it != oldPlace.end()) {
+    if (it != oldPlace.end() && oldDrawables[it->second].serial == r->serial()) {
       newPlace[it->second] = uint32_t(drawables.size());
       drawables.push_back(std::move(oldDrawables[it->second]));
     } else {
       Drawable& d = drawables.emplace_back();
       d.renderer = r;
+      d.serial = r->serial();
       d.isStatic = config.staticCellSize > 0 && r->object()->staticInTree();
     }
   }
