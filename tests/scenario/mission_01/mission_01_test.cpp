@@ -44,32 +44,6 @@ struct Mission01 : MissionFixture {
   }
   float range() { return distance(view()->transform().position(), terrorist()->transform().position()); }
 
-  /// Turns the rig's view onto the terrorist's chest (the look pad's yaw and pitch, set
-  /// directly, corrected from where the view really points).
-  void aimAtTerrorist() {
-    auto* fps = scene().first<game::FPSController>(true);
-    ASSERT_NE(fps, nullptr);
-    for (int i = 0; i < 4; ++i) {
-      Vec3 chest = terrorist()->transform().position() + Vec3(0, 1.3f, 0);
-      Vec3 want = glm::normalize(chest - view()->transform().position());
-      Vec3 have = view()->transform().forward();
-      auto yaw = [](Vec3 v) { return std::atan2(v.x, v.z) * kRad2Deg; };
-      auto pitch = [](Vec3 v) { return std::asin(std::clamp(v.y, -1.0f, 1.0f)) * kRad2Deg; };
-      fps->rotationX += yaw(want) - yaw(have);
-      fps->rotationY += pitch(want) - pitch(have);
-      frames(1);
-    }
-  }
-  /// A touch on "Fire", lifted a frame later: the shot goes on the lift.
-  void fire() {
-    TouchControl* c = TouchControls::find("Fire");
-    ASSERT_NE(c, nullptr);
-    Rect r = c->screenRect();
-    input().inject(InputEvent::fingerDown(7, Vec2(r.x + r.w / 2, r.y + r.h / 2)));
-    frames(1);
-    input().inject(InputEvent::fingerUp(7));
-    frames(1);
-  }
   /// Runs frames until `done` holds or `most` frames passed; true when it held.
   template <class F>
   bool until(F done, int most) {
@@ -136,7 +110,7 @@ TEST_F(Mission01, AKillFromTheRoofCompletesAndTheCountUpPays) {
   auto dead = [&] { return !terrorist() || !terrorist()->selfActive(); };
   int shots = 0;
   for (; shots < 8 && !dead(); ++shots) {
-    aimAtTerrorist();
+    aimAt(terrorist());
     fire();
     ASSERT_TRUE(game::shared().Gun.shot);
     until(dead, 60 * 4);
@@ -204,16 +178,16 @@ TEST_F(Mission01Frames, UnscopedAndThroughTheScopeAtTwoZoomLevels) {
   frames(10);
   write("mission_01_unscoped.png");
   holder()->Zoom();
-  aimAtTerrorist();
+  aimAt(terrorist());
   frames(40);  // the field of view settles on the first level
-  aimAtTerrorist();
+  aimAt(terrorist());
   write("mission_01_scope_level_1.png");
   auto* fpsInput = scene().first<game::FPSInputControllerMobile>(true);
   ASSERT_NE(fpsInput, nullptr);
   ASSERT_NE(fpsInput->zoom.get(), nullptr);
   fpsInput->zoom->setValue(0.5f);  // the third level
   frames(50);
-  aimAtTerrorist();
+  aimAt(terrorist());
   write("mission_01_scope_level_3.png");
   EXPECT_TRUE(terrorist()->selfActive());
 }

@@ -5,6 +5,8 @@
 // folder that mirrors the shipped assets and adds the test's scene files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "game/mission/gui_script.h"
 #include "game/mission/level_timer.h"
 #include "game/shared_state.h"
+#include "game/weapon/fps_controller.h"
 #include "game/weapon/gun.h"
 #include "game/weapon/gun_handdle.h"
 #include "platform/audio/audio_source.h"
@@ -24,6 +27,7 @@
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/input/touch_controls.h"
+#include "platform/render/camera.h"
 #include "platform/services/services.h"
 #include "platform/store/prefs.h"
 #include "platform/store/sqlite_store.h"
@@ -121,6 +125,33 @@ struct MissionFixture : ::testing::Test {
   float storedFloat(std::string_view key) { return SqliteStore(storePath()).readFloat(key); }
   bool stored(std::string_view key) { return SqliteStore(storePath()).hasKey(key); }
   std::string storePath() const { return (data_.path() / "prefs.sqlite").string(); }
+
+  /// Turns the rig's view onto `o`'s chest (the look pad's yaw and pitch, set directly,
+  /// corrected from where the view really points).
+  void aimAt(SceneObject* o) {
+    auto* fps = scene().first<game::FPSController>(true);
+    ASSERT_NE(fps, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      Vec3 chest = o->transform().position() + Vec3(0, 1.3f, 0);
+      Vec3 want = glm::normalize(chest - Camera::main()->transform().position());
+      Vec3 have = Camera::main()->transform().forward();
+      auto yaw = [](Vec3 v) { return std::atan2(v.x, v.z) * kRad2Deg; };
+      auto pitch = [](Vec3 v) { return std::asin(std::clamp(v.y, -1.0f, 1.0f)) * kRad2Deg; };
+      fps->rotationX += yaw(want) - yaw(have);
+      fps->rotationY += pitch(want) - pitch(have);
+      frames(1);
+    }
+  }
+  /// A touch on "Fire", lifted a frame later: the shot goes on the lift.
+  void fire() {
+    TouchControl* c = TouchControls::find("Fire");
+    ASSERT_NE(c, nullptr);
+    Rect r = c->screenRect();
+    input().inject(InputEvent::fingerDown(7, Vec2(r.x + r.w / 2, r.y + r.h / 2)));
+    frames(1);
+    input().inject(InputEvent::fingerUp(7));
+    frames(1);
+  }
 
   /// A tap (down and up a frame later) at the centre of the UI object at `path`.
   void tap(const std::string& path, int finger = 5) {

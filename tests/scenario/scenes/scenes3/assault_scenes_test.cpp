@@ -65,31 +65,6 @@ struct ShippedScene : MissionFixture {
   }
   bool panel(const char* name) { return find(std::string("MissionHUD/") + name)->activeInTree(); }
   Camera* view() { return Camera::main(); }
-  /// Turns the rig's view onto `o`'s chest (the look pad's yaw and pitch, set directly).
-  void aimAt(SceneObject* o) {
-    auto* fps = scene().first<game::FPSController>(true);
-    ASSERT_NE(fps, nullptr);
-    for (int i = 0; i < 4; ++i) {
-      Vec3 want =
-          glm::normalize(o->transform().position() + Vec3(0, 1.3f, 0) - view()->transform().position());
-      Vec3 have = view()->transform().forward();
-      auto yaw = [](Vec3 v) { return std::atan2(v.x, v.z) * kRad2Deg; };
-      auto pitch = [](Vec3 v) { return std::asin(std::clamp(v.y, -1.0f, 1.0f)) * kRad2Deg; };
-      fps->rotationX += yaw(want) - yaw(have);
-      fps->rotationY += pitch(want) - pitch(have);
-      frames(1);
-    }
-  }
-  /// A touch on "Fire", lifted a frame later: the shot goes on the lift.
-  void fire() {
-    TouchControl* c = TouchControls::find("Fire");
-    ASSERT_NE(c, nullptr);
-    Rect r = c->screenRect();
-    input().inject(InputEvent::fingerDown(7, Vec2(r.x + r.w / 2, r.y + r.h / 2)));
-    frames(1);
-    input().inject(InputEvent::fingerUp(7));
-    frames(1);
-  }
   /// The first enemy of the scene once it is out there: an attacker, or in free mode a wanderer.
   SceneObject* firstEnemy(int buildIndex) {
     SceneObject* enemy = nullptr;
