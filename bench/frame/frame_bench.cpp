@@ -54,21 +54,27 @@ class Walker : public Component {
   }
 };
 
+/// A headless engine for a bench frame: physics, optionally animation, and the renderer's CPU
+/// side at 1280 × 720 (nothing sent to GL); the log stays quiet (the fixtures turn it back on).
+std::unique_ptr<Engine> benchEngine(bool animation, RenderConfig rc, RenderSystem*& render) {
+  setLogToStderr(false);
+  app::registerAllTypes();
+  EngineConfig ec;
+  ec.headless = true;
+  ec.assetRoot = std::string(QV_SOURCE_DIR) + "/assets";
+  auto engine = std::make_unique<Engine>(ec);
+  engine->addModule<PhysicsWorld>();
+  if (animation) engine->addModule<AnimationSystem>();
+  rc.headless = true;
+  rc.window.width = 1280;
+  rc.window.height = 720;
+  render = engine->addModule<RenderSystem>(rc);
+  return engine;
+}
+
 struct Crowd {
   explicit Crowd(int walkers) {
-    setLogToStderr(false);
-    app::registerAllTypes();
-    EngineConfig ec;
-    ec.headless = true;
-    ec.assetRoot = std::string(QV_SOURCE_DIR) + "/assets";
-    engine = std::make_unique<Engine>(ec);
-    engine->addModule<PhysicsWorld>();
-    engine->addModule<AnimationSystem>();
-    RenderConfig rc;
-    rc.headless = true;
-    rc.window.width = 1280;
-    rc.window.height = 720;
-    render = engine->addModule<RenderSystem>(rc);
+    engine = benchEngine(true, RenderConfig{}, render);
     Scene& scene = engine->scene();
 
     scene.createObject("Look")->add<LookSettings>()->look.shadowDistance = 60.0f;
@@ -136,19 +142,9 @@ namespace {
 /// meshes are merged in cells of `cellSize` metres (0: not merged).
 struct CityQuarter {
   explicit CityQuarter(float cellSize) {
-    setLogToStderr(false);
-    app::registerAllTypes();
-    EngineConfig ec;
-    ec.headless = true;
-    ec.assetRoot = std::string(QV_SOURCE_DIR) + "/assets";
-    engine = std::make_unique<Engine>(ec);
-    engine->addModule<PhysicsWorld>();
     RenderConfig rc;
-    rc.headless = true;
-    rc.window.width = 1280;
-    rc.window.height = 720;
     rc.staticCellSize = cellSize;
-    render = engine->addModule<RenderSystem>(rc);
+    engine = benchEngine(false, rc, render);
     Scene& scene = engine->scene();
     scene.createObject("Look")->add<LookSettings>()->look.shadowDistance = 220.0f;
     SceneObject* sun = scene.createObject("Sun");
