@@ -31,6 +31,39 @@ TEST(TextureData, UpdateClipsToTheImageAndKeepsRowsTopFirst) {
   EXPECT_EQ(t.glName(), 0u) << "no GL context: no upload";
 }
 
+// A blank texture keeps the rectangles drawn into it rather than the whole image; read back it
+// must be the image a whole one holds after the same updates, also once the rectangles add up
+// to more than the image and it keeps the image instead.
+TEST(TextureData, ABlankTextureDrawnIntoReadsLikeAWholeOne) {
+  const int side = 8;
+  Texture blank(side, side);
+  std::vector<uint8_t> zeros(size_t(side) * side * 4, 0);
+  Texture whole(side, side, zeros.data());
+  uint8_t shade = 1;
+  auto drawBoth = [&](int x, int y, int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    for (uint8_t& b : rgba) b = shade++;
+    blank.update(x, y, w, h, rgba.data());
+    whole.update(x, y, w, h, rgba.data());
+  };
+  auto same = [&] {
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        if (!(blank.pixel(x, y) == whole.pixel(x, y)))
+          return ::testing::AssertionFailure() << "texel " << x << "," << y;
+    return ::testing::AssertionSuccess();
+  };
+  drawBoth(1, 1, 3, 2);
+  drawBoth(2, 0, 3, 3);  // over part of the first
+  drawBoth(6, 6, 5, 5);  // hangs over the edge
+  EXPECT_TRUE(same());
+  EXPECT_EQ(blank.cpuBytes(), size_t(6 + 9 + 4) * 4) << "the rectangles, clipped";
+  for (int i = 0; i < 6; ++i) drawBoth(i, i, 3, 3);  // now more than the image's 256 bytes
+  EXPECT_TRUE(same());
+  EXPECT_EQ(blank.cpuBytes(), zeros.size());
+  EXPECT_EQ(blank.pixels(), whole.pixels());
+}
+
 TEST(TextureFile, AnEmptyFirstImageChunkStillDecodes) {
   // A 1x1 grey PNG whose pixels follow an IDAT chunk of length 0 (the decoder skips chunk CRCs).
   const unsigned char png[] = {

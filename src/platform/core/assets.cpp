@@ -38,16 +38,20 @@ std::string assetPath(const std::string& relative) {
   return rootRef() + "/" + relative;
 }
 
-std::optional<std::vector<unsigned char>> readAssetBytes(const std::string& relative, std::string* error) {
+namespace {
+// The whole file into `Bytes` (a string or a byte vector), read straight into it: text files
+// are not read as bytes first and copied.
+template <class Bytes>
+std::optional<Bytes> readWhole(const std::string& relative, std::string* error) {
   std::string full = assetPath(relative);
-  auto fail = [&](std::string why) -> std::optional<std::vector<unsigned char>> {
+  auto fail = [&](std::string why) -> std::optional<Bytes> {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
   if (isFolder(full)) return fail(full + " is a folder, not a file");
   SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
   if (!rw) return fail(std::string("cannot open ") + full + ": " + SDL_GetError());
-  std::vector<unsigned char> data;
+  Bytes data;
   Sint64 size = SDL_RWsize(rw);  // -1 or 0 when unknown (a pipe, a device): read to the end
   if (size > Sint64(kMaxAssetBytes)) {
     SDL_RWclose(rw);
@@ -67,11 +71,14 @@ std::optional<std::vector<unsigned char>> readAssetBytes(const std::string& rela
   SDL_RWclose(rw);
   return data;
 }
+}  // namespace
+
+std::optional<std::vector<unsigned char>> readAssetBytes(const std::string& relative, std::string* error) {
+  return readWhole<std::vector<unsigned char>>(relative, error);
+}
 
 std::optional<std::string> readAsset(const std::string& relative, std::string* error) {
-  auto bytes = readAssetBytes(relative, error);
-  if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+  return readWhole<std::string>(relative, error);
 }
 
 bool assetExists(const std::string& relative) {

@@ -1,7 +1,12 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <type_traits>
+
+#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
@@ -14,13 +19,29 @@ namespace qv {
 // ============================================================================================
 
 Bounds Bounds::transformed(const Mat4& m) const {
-  // The centre moves with the matrix; the half sizes through its absolute values.
-  Vec3 c = Vec3(m * Vec4(center(), 1.0f));
-  Vec3 e = extents();
-  Vec3 we(std::fabs(m[0][0]) * e.x + std::fabs(m[1][0]) * e.y + std::fabs(m[2][0]) * e.z,
-          std::fabs(m[0][1]) * e.x + std::fabs(m[1][1]) * e.y + std::fabs(m[2][1]) * e.z,
-          std::fabs(m[0][2]) * e.x + std::fabs(m[1][2]) * e.y + std::fabs(m[2][2]) * e.z);
-  return {c - we, c + we};
+  // The centre moves with the matrix; the half sizes through its absolute values:
+  //   centre' = (m0 c.x + m1 c.y) + (m2 c.z + m3)     (m * (c, 1), summed in its order)
+  //   half'   = (|m0| e.x + |m1| e.y) + |m2| e.z
+  // with m0..m3 the columns, worked on four lanes at once (the fourth is not used). Each lane
+  // does the very operations the scalar form would, so the results are the same.
+  using Lanes = float __attribute__((vector_size(16)));
+  auto column = [&](int i) {
+    Lanes v;
+    std::memcpy(&v, glm::value_ptr(m) + 4 * i, sizeof v);
+    return v;
+  };
+  const Vec3 mc = center(), me = extents();
+  const Lanes m0 = column(0), m1 = column(1), m2 = column(2), m3 = column(3);
+  const Lanes c = (m0 * mc.x + m1 * mc.y) + (m2 * mc.z + m3);
+  Lanes a0, a1, a2;
+  for (int k = 0; k < 4; ++k) {
+    a0[k] = std::fabs(m0[k]);
+    a1[k] = std::fabs(m1[k]);
+    a2[k] = std::fabs(m2[k]);
+  }
+  const Lanes e = (a0 * me.x + a1 * me.y) + a2 * me.z;
+  const Lanes lo = c - e, hi = c + e;
+  return {Vec3(lo[0], lo[1], lo[2]), Vec3(hi[0], hi[1], hi[2])};
 }
 
 Mesh::~Mesh() {
@@ -28,6 +49,7 @@ Mesh::~Mesh() {
     glDeleteVertexArrays(1, &vao_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
+    if (listVbos_[0]) glDeleteBuffers(3, listVbos_);
   }
 }
 
@@ -39,27 +61,38 @@ bool Mesh::set(std::vector<Vec3> positions, std::vector<uint32_t> indices, std::
     return false;
   };
   const size_t n = positions.size();
-  if (indices.size() % 3 != 0) return fail("index count " + std::to_string(indices.size()) + " is not a multiple of 3");
+  if (indices.size() % 3 != 0)
+    return fail("index count " + std::to_string(indices.size()) + " is not a multiple of 3");
   for (size_t i = 0; i < indices.size(); ++i)
     if (indices[i] >= n)
-      return fail("index " + std::to_string(i) + " is " + std::to_string(indices[i]) + ", but there are only " +
-                  std::to_string(n) + " positions");
-  if (!normals.empty() && normals.size() != n) return fail("normals: " + std::to_string(normals.size()) + " entries for " + std::to_string(n) + " positions");
-  if (!uvs.empty() && uvs.size() != n) return fail("uvs: " + std::to_string(uvs.size()) + " entries for " + std::to_string(n) + " positions");
-  if (!colors.empty() && colors.size() != n) return fail("colors: " + std::to_string(colors.size()) + " entries for " + std::to_string(n) + " positions");
+      return fail("index " + std::to_string(i) + " is " + std::to_string(indices[i]) +
+                  ", but there are only " + std::to_string(n) + " positions");
+  if (!normals.empty() && normals.size() != n)
+    return fail("normals: " + std::to_string(normals.size()) + " entries for " + std::to_string(n) +
+                " positions");
+  if (!uvs.empty() && uvs.size() != n)
+    return fail("uvs: " + std::to_string(uvs.size()) + " entries for " + std::to_string(n) + " positions");
+  if (!colors.empty() && colors.size() != n)
+    return fail("colors: " + std::to_string(colors.size()) + " entries for " + std::to_string(n) +
+                " positions");
   for (size_t i = 0; i < subMeshes.size(); ++i) {
     const SubMesh& s = subMeshes[i];
     if (s.indexCount % 3 != 0 || size_t(s.firstIndex) + s.indexCount > indices.size())
       return fail("submesh " + std::to_string(i) + " (first " + std::to_string(s.firstIndex) + ", count " +
-                  std::to_string(s.indexCount) + ") is outside the " + std::to_string(indices.size()) + " indices");
+                  std::to_string(s.indexCount) + ") is outside the " + std::to_string(indices.size()) +
+                  " indices");
   }
   bool computeNormals = normals.empty();
+  file_.clear();
+  listsInFileOnly_ = false;
+  vertexCount_ = n;
   positions_ = std::move(positions);
   indices_ = std::move(indices);
   normals_ = std::move(normals);
   uvs_ = uvs.empty() ? std::vector<Vec2>(n, Vec2(0.0f)) : std::move(uvs);
   colors_ = colors.empty() ? std::vector<Color>(n, Color::white()) : std::move(colors);
-  subMeshes_ = subMeshes.empty() ? std::vector<SubMesh>{{0, uint32_t(indices_.size())}} : std::move(subMeshes);
+  subMeshes_ =
+      subMeshes.empty() ? std::vector<SubMesh>{{0, uint32_t(indices_.size())}} : std::move(subMeshes);
   if (computeNormals) recalculateNormals();
   bounds_ = {};
   if (!positions_.empty()) {
@@ -74,6 +107,8 @@ bool Mesh::set(std::vector<Vec3> positions, std::vector<uint32_t> indices, std::
 }
 
 void Mesh::recalculateNormals() {
+  restoreLists();
+  file_.clear();  // no longer the file's
   normals_.assign(positions_.size(), Vec3(0.0f));
   for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
     uint32_t a = indices_[i], b = indices_[i + 1], c = indices_[i + 2];
@@ -93,27 +128,34 @@ void Mesh::recalculateNormals() {
 // Interleaved layout: position 3, normal 3, uv 2, colour 4 floats.
 unsigned Mesh::glVertexArray() const {
   if (!gl::available()) return 0;
-  if (glGeneration_ != gl::generation()) vao_ = vbo_ = ibo_ = 0;
-  if (!vao_) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
-    glGeneration_ = gl::generation();
-    dirty_ = true;
-  }
+  makeGlNames();
   if (dirty_) {
-    std::vector<float> data;
-    data.reserve(positions_.size() * 12);
-    for (size_t i = 0; i < positions_.size(); ++i) {
-      const Vec3& p = positions_[i];
-      const Vec3& n = normals_[i];
-      const Vec2& t = uvs_[i];
-      const Color& c = colors_[i];
-      data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a});
+    restoreLists();
+    if (listVbos_[0]) {  // kept in GL only before: one buffer a list
+      glDeleteBuffers(3, listVbos_);
+      listVbos_[0] = listVbos_[1] = listVbos_[2] = 0;
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    const size_t count = positions_.size();
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * 12 * sizeof(float)), nullptr, GL_STATIC_DRAW);
+    // Interleaved a slice at a time: a merged cell of a million vertices would otherwise need a
+    // second whole copy of itself on the CPU while it goes up.
+    constexpr size_t kSlice = 4096;
+    std::vector<float> data;
+    data.reserve(std::min(count, kSlice) * 12);
+    for (size_t first = 0; first < count; first += kSlice) {
+      data.clear();
+      for (size_t i = first; i < std::min(count, first + kSlice); ++i) {
+        const Vec3& p = positions_[i];
+        const Vec3& n = normals_[i];
+        const Vec2& t = uvs_[i];
+        const Color& c = colors_[i];
+        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a});
+      }
+      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * 12 * sizeof(float)),
+                      GLsizeiptr(data.size() * sizeof(float)), data.data());
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
                  GL_STATIC_DRAW);
@@ -128,17 +170,88 @@ unsigned Mesh::glVertexArray() const {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
     glBindVertexArray(0);
     dirty_ = false;
+    // Drawn from GL from here on; the file has the lists for a reader that needs them.
+    if (!file_.empty()) {
+      std::vector<Vec3>().swap(positions_);
+      std::vector<Vec3>().swap(normals_);
+      std::vector<Vec2>().swap(uvs_);
+      std::vector<Color>().swap(colors_);
+      listsInFileOnly_ = true;
+    }
   }
   return vao_;
 }
 
+void Mesh::readListsAgain() const {
+  listsInFileOnly_ = false;
+  std::string error;
+  auto again = load(file_, &error);
+  if (again && (again->vertexCount_ != vertexCount_ || again->indices_ != indices_))
+    error = "mesh '" + file_ + "' is not the mesh it was when it was loaded";
+  if (!error.empty()) {
+    // Lists of the right length keep readers in range; the triangles collapse to a point.
+    logError("render: ", error, "; its vertices read as zero");
+    positions_.assign(vertexCount_, Vec3(0.0f));
+    normals_.assign(vertexCount_, kUp);
+    uvs_.assign(vertexCount_, Vec2(0.0f));
+    colors_.assign(vertexCount_, Color::white());
+    return;
+  }
+  positions_ = std::move(again->positions_);
+  normals_ = std::move(again->normals_);
+  uvs_ = std::move(again->uvs_);
+  colors_ = std::move(again->colors_);
+}
+
+size_t Mesh::cpuBytes() const {
+  return positions_.capacity() * sizeof(Vec3) + normals_.capacity() * sizeof(Vec3) +
+         uvs_.capacity() * sizeof(Vec2) + colors_.capacity() * sizeof(Color) +
+         indices_.capacity() * sizeof(uint32_t);
+}
+
+void Mesh::makeGlNames() const {
+  if (glGeneration_ != gl::generation()) vao_ = vbo_ = ibo_ = listVbos_[0] = listVbos_[1] = listVbos_[2] = 0;
+  if (!vao_) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glGeneration_ = gl::generation();
+    dirty_ = true;
+  }
+}
+
+// One buffer a list, each list freed as soon as GL has it: while a merged cell goes up, the CPU
+// lists and the driver's copy never both hold the whole of it.
 bool Mesh::keepOnlyInGl() {
-  if (!glVertexArray()) return false;
-  positions_ = {};
-  normals_ = {};
-  uvs_ = {};
-  colors_ = {};
-  indices_ = {};
+  if (!gl::available()) return false;
+  makeGlNames();
+  restoreLists();
+  if (!listVbos_[0]) glGenBuffers(3, listVbos_);
+  glBindVertexArray(vao_);
+  auto upload = [](GLenum target, GLuint buffer, auto& list) {
+    glBindBuffer(target, buffer);
+    glBufferData(target, GLsizeiptr(list.size() * sizeof(list[0])), list.data(), GL_STATIC_DRAW);
+    std::remove_reference_t<decltype(list)>().swap(list);
+  };
+  auto attribute = [](GLuint index, GLint floats) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, floats, GL_FLOAT, GL_FALSE, 0, nullptr);
+  };
+  static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Vec2) == 2 * sizeof(float) &&
+                sizeof(Color) == 4 * sizeof(float));
+  upload(GL_ARRAY_BUFFER, listVbos_[1], uvs_);  // the smallest first
+  attribute(2, 2);
+  upload(GL_ELEMENT_ARRAY_BUFFER, ibo_, indices_);
+  upload(GL_ARRAY_BUFFER, vbo_, positions_);
+  attribute(0, 3);
+  upload(GL_ARRAY_BUFFER, listVbos_[0], normals_);
+  attribute(1, 3);
+  upload(GL_ARRAY_BUFFER, listVbos_[2], colors_);
+  attribute(3, 4);
+  glBindVertexArray(0);
+  dirty_ = false;
+  file_.clear();  // its owner makes it again, not the file
+  listsInFileOnly_ = false;
   return true;
 }
 
@@ -165,8 +278,10 @@ struct Builder {
   // Adds triangle (a, b, c) turned so its face points along `outward`.
   void triOut(uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
     Vec3 f = glm::cross(p[b] - p[a], p[c] - p[a]);
-    if (glm::dot(f, outward) >= 0) idx.insert(idx.end(), {a, b, c});
-    else idx.insert(idx.end(), {a, c, b});
+    if (glm::dot(f, outward) >= 0)
+      idx.insert(idx.end(), {a, b, c});
+    else
+      idx.insert(idx.end(), {a, c, b});
   }
   std::shared_ptr<Mesh> finish(const char* name) {
     auto m = std::make_shared<Mesh>();
@@ -208,7 +323,8 @@ void lathe(Builder& b, const std::vector<Vec2>& profile, const std::vector<Vec2>
       float a = 2 * kPi * float(s) / float(segments);
       float ca = std::cos(a), sa = std::sin(a);
       Vec3 pos(profile[size_t(r)].x * sa, profile[size_t(r)].y, profile[size_t(r)].x * ca);
-      Vec3 nor = normalizeOrZero(Vec3(normals[size_t(r)].x * sa, normals[size_t(r)].y, normals[size_t(r)].x * ca));
+      Vec3 nor =
+          normalizeOrZero(Vec3(normals[size_t(r)].x * sa, normals[size_t(r)].y, normals[size_t(r)].x * ca));
       b.add(pos, nor, {float(s) / float(segments), 1.0f - float(r) / float(rows - 1)});
     }
   }
@@ -232,7 +348,8 @@ void cap(Builder& b, float radius, float y, float up, int segments) {
   uint32_t first = uint32_t(b.p.size());
   for (int s = 0; s <= segments; ++s) {
     float a = 2 * kPi * float(s) / float(segments);
-    b.add({radius * std::sin(a), y, radius * std::cos(a)}, nrm, {0.5f + 0.5f * std::sin(a), 0.5f - 0.5f * std::cos(a)});
+    b.add({radius * std::sin(a), y, radius * std::cos(a)}, nrm,
+          {0.5f + 0.5f * std::sin(a), 0.5f - 0.5f * std::cos(a)});
   }
   for (int s = 0; s < segments; ++s) b.triOut(centre, first + uint32_t(s), first + uint32_t(s) + 1, nrm);
 }
@@ -323,13 +440,20 @@ std::shared_ptr<Mesh> Mesh::builtin(const std::string& name) {
   static std::map<std::string, MeshRef, std::less<>> made;
   if (auto it = made.find(name); it != made.end()) return it->second;
   MeshRef m;
-  if (name == "box" || name == "cube") m = makeBox();
-  else if (name == "sphere") m = makeSphere();
-  else if (name == "capsule") m = makeCapsule();
-  else if (name == "cylinder") m = makeCylinder();
-  else if (name == "cone") m = makeCone();
-  else if (name == "plane") m = makePlane();
-  else if (name == "quad") m = makeQuad();
+  if (name == "box" || name == "cube")
+    m = makeBox();
+  else if (name == "sphere")
+    m = makeSphere();
+  else if (name == "capsule")
+    m = makeCapsule();
+  else if (name == "cylinder")
+    m = makeCylinder();
+  else if (name == "cone")
+    m = makeCone();
+  else if (name == "plane")
+    m = makePlane();
+  else if (name == "quad")
+    m = makeQuad();
   if (m) made[name] = m;
   return m;
 }
@@ -366,14 +490,14 @@ std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string&
     return {};
   };
   std::vector<float> pos, nor, uv, col;
-  for (auto [key, stride, vec, req] : {std::tuple{"positions", size_t(3), &pos, true},
-                                       std::tuple{"normals", size_t(3), &nor, false},
-                                       std::tuple{"uvs", size_t(2), &uv, false},
-                                       std::tuple{"colors", size_t(4), &col, false}}) {
+  for (auto [key, stride, vec, req] :
+       {std::tuple{"positions", size_t(3), &pos, true}, std::tuple{"normals", size_t(3), &nor, false},
+        std::tuple{"uvs", size_t(2), &uv, false}, std::tuple{"colors", size_t(4), &col, false}}) {
     std::string why = floats(key, stride, *vec, req);
     if (!why.empty()) return fail(why);
   }
-  if (!j.contains("indices") || !j["indices"].is_array()) return fail("\"indices\" must be a list of integers");
+  if (!j.contains("indices") || !j["indices"].is_array())
+    return fail("\"indices\" must be a list of integers");
   std::vector<uint32_t> idx;
   for (size_t i = 0; i < j["indices"].size(); ++i) {
     const Json& v = j["indices"][i];
@@ -393,6 +517,7 @@ std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string&
       subs.push_back({s["first"].get<uint32_t>(), s["count"].get<uint32_t>()});
     }
   }
+  j = Json();  // the parsed document is many times the size of the lists taken from it
   std::vector<Vec3> p, n;
   std::vector<Vec2> t;
   std::vector<Color> c;
@@ -415,7 +540,9 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& assetPath, std::string* erro
     if (error) *error = "mesh '" + assetPath + "' cannot be read: " + why;
     return nullptr;
   }
-  return fromJson(*text, assetPath, error);
+  auto mesh = fromJson(*text, assetPath, error);
+  if (mesh) mesh->file_ = assetPath;
+  return mesh;
 }
 
 std::shared_ptr<Mesh> Mesh::cached(const std::string& name, std::string* error) {
@@ -433,6 +560,8 @@ std::shared_ptr<Mesh> Mesh::cached(const std::string& name, std::string* error) 
   return m;
 }
 
-void Mesh::clearCache() { cache().clear(); }
+void Mesh::clearCache() {
+  cache().clear();
+}
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 #pragma once
 /// Triangle meshes: built-in primitives and mesh files, shared through a cache.
 ///
-/// Vertex data lives on the CPU (physics reads the triangles for mesh colliders; headless
-/// runs never touch GL) and is uploaded to GL on first draw.
+/// Vertex data lives on the CPU (headless runs never touch GL) and is uploaded to GL on first
+/// draw. A mesh read from a file lets go of its vertex lists once they are in GL (the index list,
+/// sub-meshes and bounds stay); reading them again (the static merge, a new GL context) reads
+/// the file again, and they stay from then on.
 ///
 /// Winding: triangles are clockwise seen from outside, so cross(b - a, c - a) points out of the
 /// surface in the game's x-right, y-up, z-forward world.
@@ -72,16 +74,18 @@ class Mesh {
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
 
-  const std::vector<Vec3>& positions() const { return positions_; }
-  const std::vector<Vec3>& normals() const { return normals_; }
-  const std::vector<Vec2>& uvs() const { return uvs_; }
-  const std::vector<Color>& colors() const { return colors_; }
+  const std::vector<Vec3>& positions() const { return restoreLists(), positions_; }
+  const std::vector<Vec3>& normals() const { return restoreLists(), normals_; }
+  const std::vector<Vec2>& uvs() const { return restoreLists(), uvs_; }
+  const std::vector<Color>& colors() const { return restoreLists(), colors_; }
   /// Three per triangle, into positions().
   const std::vector<uint32_t>& indices() const { return indices_; }
   /// At least one range (the whole index list when the data named none).
   const std::vector<SubMesh>& subMeshes() const { return subMeshes_; }
   const Bounds& bounds() const { return bounds_; }
   size_t triangleCount() const { return indices_.size() / 3; }
+  /// Bytes of geometry held on the CPU now.
+  size_t cpuBytes() const;
 
   /// Replaces the geometry. Missing normals are computed, missing uvs are zero, missing
   /// colours white, no sub-meshes means one over everything. Indices out of range are an error
@@ -95,21 +99,37 @@ class Mesh {
   /// Render module only: GL vertex array of the mesh (uploaded on first call), 0 without GL.
   unsigned glVertexArray() const;
   /// Render module only: uploads the mesh now and frees the vertex and index lists (the
-  /// sub-meshes and bounds stay). For meshes only the renderer draws and that it makes again
-  /// when the GL context is new (a phone app's context can be lost in the background). False,
-  /// keeping the lists, without GL.
+  /// sub-meshes and bounds stay), each as soon as it is in GL. For meshes only the renderer
+  /// draws and that it makes again when the GL context is new (a phone app's context can be
+  /// lost in the background). False, keeping the lists, without GL.
   bool keepOnlyInGl();
 
+  /// Counts the meshs made in this run: the order they were made in, which does not hang
+  /// on where they sit in memory (the renderer sorts by it).
+  uint64_t serial() const { return serial_; }
+
  private:
+  static inline uint64_t made_ = 0;
+  uint64_t serial_ = ++made_;
+  // Reads the vertex lists from the file again when they were let go.
+  void restoreLists() const {
+    if (listsInFileOnly_) readListsAgain();
+  }
+  void readListsAgain() const;
   std::string name_;
-  std::vector<Vec3> positions_;
-  std::vector<Vec3> normals_;
-  std::vector<Vec2> uvs_;
-  std::vector<Color> colors_;
+  mutable std::vector<Vec3> positions_;
+  mutable std::vector<Vec3> normals_;
+  mutable std::vector<Vec2> uvs_;
+  mutable std::vector<Color> colors_;
+  std::string file_;                      // the file whose geometry it holds, unchanged; or empty
+  mutable bool listsInFileOnly_ = false;  // the vertex lists were let go after the upload
+  size_t vertexCount_ = 0;
   std::vector<uint32_t> indices_;
   std::vector<SubMesh> subMeshes_;
   Bounds bounds_;
+  void makeGlNames() const;
   mutable unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+  mutable unsigned listVbos_[3] = {0, 0, 0};  // normals, uvs, colours of a mesh kept only in GL
   mutable uint64_t glGeneration_ = 0;
   mutable bool dirty_ = true;
 };

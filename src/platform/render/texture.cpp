@@ -53,6 +53,39 @@ bool jpegHuffmanTablesFit(const std::vector<unsigned char>& b) {
   return true;
 }
 
+// Reads and decodes an image asset into `out` (w*h*4 bytes, top row first).
+bool decodeImage(const std::string& assetPath, int& w, int& h, std::vector<uint8_t>& out,
+                 std::string* error) {
+  std::string why;
+  auto bytes = readAssetBytes(assetPath, &why);
+  if (!bytes) {
+    if (error) *error = "texture '" + assetPath + "' cannot be read: " + why;
+    return false;
+  }
+  if (!pngChunksFit(*bytes)) {
+    if (error)
+      *error =
+          "texture '" + assetPath + "' is not a PNG or JPG image: a PNG chunk runs past the end of the file";
+    return false;
+  }
+  if (!jpegHuffmanTablesFit(*bytes)) {
+    if (error)
+      *error = "texture '" + assetPath +
+               "' is not a PNG or JPG image: a JPEG Huffman table has more than 256 codes";
+    return false;
+  }
+  int channels = 0;
+  stbi_uc* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &channels, 4);
+  if (!data) {
+    if (error) *error = "texture '" + assetPath + "' is not a PNG or JPG image: " + stbi_failure_reason();
+    return false;
+  }
+  bytes.reset();  // the file's bytes go before the pixels are copied out
+  out.assign(data, data + size_t(w) * size_t(h) * 4);
+  stbi_image_free(data);
+  return true;
+}
+
 }  // namespace
 
 Texture::Texture(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap)
@@ -67,8 +100,17 @@ Texture::~Texture() {
 void Texture::reset(int width, int height, const uint8_t* rgba) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
-  pixels_.assign(size_t(width_) * size_t(height_) * 4, 0);
-  if (rgba) std::memcpy(pixels_.data(), rgba, pixels_.size());
+  fromFile_ = false;
+  patches_.clear();
+  patchBytes_ = 0;
+  patchesInGl_ = 0;
+  if (rgba) {
+    pixels_.assign(rgba, rgba + size_t(width_) * size_t(height_) * 4);
+    whole_ = true;
+  } else {
+    std::vector<uint8_t>().swap(pixels_);  // blank: transparent black, nothing to keep
+    whole_ = false;
+  }
   dirty_ = true;
 }
 
@@ -77,17 +119,85 @@ void Texture::update(int x, int y, int w, int h, const uint8_t* rgba) {
   int x0 = std::max(0, x), y0 = std::max(0, y);
   int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
   if (x0 >= x1 || y0 >= y1) return;
-  for (int row = y0; row < y1; ++row) {
-    const uint8_t* src = rgba + (size_t(row - y) * size_t(w) + size_t(x0 - x)) * 4;
-    std::memcpy(&pixels_[(size_t(row) * size_t(width_) + size_t(x0)) * 4], src, size_t(x1 - x0) * 4);
+  auto rowFrom = [&](int row) { return rgba + (size_t(row - y) * size_t(w) + size_t(x0 - x)) * 4; };
+  const size_t rowBytes = size_t(x1 - x0) * 4;
+  if (fromFile_) makeCpuCopy();  // drawn over: no longer the file's image
+  fromFile_ = false;
+  if (whole_) {
+    for (int row = y0; row < y1; ++row)
+      std::memcpy(&pixels_[(size_t(row) * size_t(width_) + size_t(x0)) * 4], rowFrom(row), rowBytes);
+    dirty_ = true;
+    return;
   }
-  dirty_ = true;
+  Patch& p = patches_.emplace_back(Patch{x0, y0, x1 - x0, y1 - y0, {}});
+  p.rgba.resize(rowBytes * size_t(p.h));
+  for (int row = y0; row < y1; ++row)
+    std::memcpy(&p.rgba[rowBytes * size_t(row - y0)], rowFrom(row), rowBytes);
+  patchBytes_ += p.rgba.size();
+  // Rectangles that would hold more than the image itself: keep the image instead.
+  if (patchBytes_ >= size_t(width_) * size_t(height_) * 4) {
+    makeCpuCopy();
+    dirty_ = true;
+  }
+}
+
+bool Texture::makeCpuCopy() const {
+  if (whole_) return true;
+  const size_t bytes = size_t(width_) * size_t(height_) * 4;
+  if (fromFile_) {
+    int w = 0, h = 0;
+    std::string why;
+    if (decodeImage(path_, w, h, pixels_, &why) && (w != width_ || h != height_))
+      why = "texture '" + path_ + "' is " + std::to_string(w) + "x" + std::to_string(h) + " now, not " +
+            std::to_string(width_) + "x" + std::to_string(height_);
+    if (!why.empty()) {
+      if (!reloadFailed_) logError("render: ", why, "; the texture draws transparent");
+      reloadFailed_ = true;
+      pixels_.assign(bytes, 0);
+      whole_ = true;
+      return false;
+    }
+    reloadFailed_ = false;
+    whole_ = true;
+    return true;
+  }
+  pixels_.assign(bytes, 0);
+  for (const Patch& p : patches_) {
+    const size_t rowBytes = size_t(p.w) * 4;
+    for (int row = 0; row < p.h; ++row)
+      std::memcpy(&pixels_[(size_t(p.y + row) * size_t(width_) + size_t(p.x)) * 4],
+                  &p.rgba[rowBytes * size_t(row)], rowBytes);
+  }
+  std::vector<Patch>().swap(patches_);  // folded into the image: the same texels
+  patchBytes_ = 0;
+  patchesInGl_ = 0;
+  whole_ = true;
+  return true;
+}
+
+const std::vector<uint8_t>& Texture::pixels() const {
+  makeCpuCopy();
+  keepWhole_ = true;  // the caller may hold on to the reference
+  return pixels_;
+}
+
+size_t Texture::cpuBytes() const {
+  return whole_ ? pixels_.size() : patchBytes_;
 }
 
 Color Texture::pixel(int x, int y) const {
   x = std::clamp(x, 0, width_ - 1);
   y = std::clamp(y, 0, height_ - 1);
-  const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+  if (!whole_ && fromFile_) makeCpuCopy();
+  const uint8_t* p = nullptr;
+  if (whole_) {
+    p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
+  } else {
+    for (auto it = patches_.rbegin(); it != patches_.rend() && !p; ++it)
+      if (x >= it->x && x < it->x + it->w && y >= it->y && y < it->y + it->h)
+        p = &it->rgba[(size_t(y - it->y) * size_t(it->w) + size_t(x - it->x)) * 4];
+    if (!p) return Color::clear();
+  }
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -101,32 +211,13 @@ void Texture::setWrap(TextureWrap w) {
 }
 
 std::shared_ptr<Texture> Texture::load(const std::string& assetPath, std::string* error) {
-  std::string why;
-  auto bytes = readAssetBytes(assetPath, &why);
-  if (!bytes) {
-    if (error) *error = "texture '" + assetPath + "' cannot be read: " + why;
-    return nullptr;
-  }
-  if (!pngChunksFit(*bytes)) {
-    if (error)
-      *error =
-          "texture '" + assetPath + "' is not a PNG or JPG image: a PNG chunk runs past the end of the file";
-    return nullptr;
-  }
-  if (!jpegHuffmanTablesFit(*bytes)) {
-    if (error)
-      *error = "texture '" + assetPath +
-               "' is not a PNG or JPG image: a JPEG Huffman table has more than 256 codes";
-    return nullptr;
-  }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes->data(), int(bytes->size()), &w, &h, &channels, 4);
-  if (!data) {
-    if (error) *error = "texture '" + assetPath + "' is not a PNG or JPG image: " + stbi_failure_reason();
-    return nullptr;
-  }
-  auto t = std::make_shared<Texture>(w, h, data);
-  stbi_image_free(data);
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!decodeImage(assetPath, w, h, rgba, error)) return nullptr;
+  auto t = std::make_shared<Texture>(w, h);
+  t->pixels_ = std::move(rgba);
+  t->whole_ = true;
+  t->fromFile_ = true;
   t->path_ = assetPath;
   return t;
 }
@@ -139,7 +230,9 @@ std::shared_ptr<Texture> Texture::cached(const std::string& assetPath, std::stri
   return t;
 }
 
-void Texture::clearCache() { cache().clear(); }
+void Texture::clearCache() {
+  cache().clear();
+}
 
 Texture* Texture::white() {
   static const uint8_t kWhite[4] = {255, 255, 255, 255};
@@ -161,6 +254,42 @@ void Texture::applySampling() const {
   samplingDirty_ = false;
 }
 
+// The whole image into a fresh GL copy. A file's texture lets go of its pixels afterwards: a
+// new context decodes the file again.
+void Texture::uploadWhole() const {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (!whole_ && fromFile_) makeCpuCopy();
+  // Rows go up top row first, so uv v = 0 samples the top of the image.
+  if (whole_) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    if (fromFile_ && !keepWhole_) {
+      std::vector<uint8_t>().swap(pixels_);
+      whole_ = false;
+    }
+  } else {
+    // Blank, then the rectangles drawn into it. GL leaves a new image's texels undefined.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const size_t rowBytes = size_t(width_) * 4;
+    const int rows = int(std::max<size_t>(1, (size_t(64) << 10) / rowBytes));
+    const std::vector<uint8_t> zeros(rowBytes * size_t(std::min(rows, height_)), 0);
+    for (int y = 0; y < height_; y += rows)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, std::min(rows, height_ - y), GL_RGBA, GL_UNSIGNED_BYTE,
+                      zeros.data());
+    patchesInGl_ = 0;
+    uploadPatches();
+  }
+  dirty_ = false;
+}
+
+void Texture::uploadPatches() const {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (size_t i = patchesInGl_; i < patches_.size(); ++i) {
+    const Patch& p = patches_[i];
+    glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+  }
+  patchesInGl_ = patches_.size();
+}
+
 unsigned Texture::glName() const {
   if (!gl::available()) return 0;
   if (glGeneration_ != gl::generation()) {
@@ -172,13 +301,14 @@ unsigned Texture::glName() const {
     glGeneration_ = gl::generation();
     dirty_ = samplingDirty_ = true;
   }
-  if (dirty_ || samplingDirty_) {
+  const bool newPatches = patchesInGl_ < patches_.size();
+  if (dirty_ || newPatches || samplingDirty_) {
     glBindTexture(GL_TEXTURE_2D, glName_);
-    if (dirty_) {
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      // Rows go up top row first, so uv v = 0 samples the top of the image.
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-      dirty_ = false;
+    if (dirty_ || newPatches) {
+      if (dirty_)
+        uploadWhole();
+      else
+        uploadPatches();
       samplingDirty_ = true;
     }
     if (samplingDirty_) {

@@ -1,10 +1,15 @@
 #pragma once
-/// Textures: RGBA8 images kept on the CPU and uploaded to GL on first use.
+/// Textures: RGBA8 images uploaded to GL on first use.
 ///
-/// A Texture keeps its pixels in memory, so it can be created and inspected with no GL context
-/// (headless runs, unit tests of other modules) and re-uploaded after the phone drops the GL
-/// context on suspend. Upload happens lazily the first time a draw needs it while a context
-/// is current.
+/// A Texture can be created and inspected with no GL context (headless runs, unit tests of
+/// other modules). Upload happens lazily the first time a draw needs it while a context is
+/// current. What stays on the CPU after the upload is only what a new context (a phone drops
+/// its context while suspended) needs to make the image again:
+///   - a texture loaded from a file keeps nothing: a new context decodes the file again, and
+///     reading its texels on the CPU decodes it too;
+///   - a texture made blank and drawn into with update() (font atlases) keeps the rectangles
+///     written into it, not the whole image, and sends GL only the rectangles that are new;
+///   - any other texture made in code keeps its pixels.
 ///
 /// Scene files name textures by asset path ("textures/scope.png"); the FieldCodec below loads
 /// them through the shared cache, so every field naming the same path shares one Texture.
@@ -64,33 +69,63 @@ class Texture {
   TextureWrap wrap() const { return wrap_; }
   void setWrap(TextureWrap w);
 
-  /// The CPU copy, width*height*4 bytes, top row first.
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
-  /// RGBA of texel (x, y), y from the top. Out-of-range coordinates are clamped.
+  /// The whole image, width*height*4 bytes, top row first. Makes the CPU copy when the texture
+  /// kept none (decodes its file again) and keeps it from then on.
+  const std::vector<uint8_t>& pixels() const;
+  /// RGBA of texel (x, y), y from the top. Out-of-range coordinates are clamped. A texture
+  /// that kept no CPU copy decodes its file again for it.
   Color pixel(int x, int y) const;
   /// Replaces a rectangle of texels (`rgba` is w*h*4 bytes, top row first), clipped to the
   /// texture. Font atlases grow this way. The GL copy is refreshed on next use.
   void update(int x, int y, int w, int h, const uint8_t* rgba);
   /// Replaces the whole image, possibly with a new size.
   void reset(int width, int height, const uint8_t* rgba);
+  /// Bytes of image data held on the CPU now (the whole image, the rectangles drawn into a
+  /// blank texture, or none once a file's texture is in GL).
+  size_t cpuBytes() const;
 
   /// The GL texture name, uploading first when needed. 0 when no GL context is current.
   /// Render module only.
   unsigned glName() const;
 
+  /// Counts the textures made in this run: the order they were made in, which does not hang
+  /// on where they sit in memory (the renderer sorts by it).
+  uint64_t serial() const { return serial_; }
+
  private:
+  static inline uint64_t made_ = 0;
+  uint64_t serial_ = ++made_;
+  // A rectangle drawn into a blank texture, clipped to it.
+  struct Patch {
+    int x, y, w, h;
+    std::vector<uint8_t> rgba;
+  };
   void applySampling() const;
+  void uploadWhole() const;
+  void uploadPatches() const;
+  // Makes pixels_ the whole image again (from the file or the patches); false when the file
+  // can no longer be read (logged once).
+  bool makeCpuCopy() const;
   int width_ = 1;
   int height_ = 1;
   std::string path_;
   TextureFilter filter_;
   TextureWrap wrap_;
-  std::vector<uint8_t> pixels_;
+  // The image is pixels_ when `whole_`; else transparent black with patches_ written over it in
+  // order, or (`fromFile_`, nothing kept) the file at path_.
+  mutable std::vector<uint8_t> pixels_;
+  mutable bool whole_ = true;
+  bool fromFile_ = false;           // the image is the file's, unchanged
+  mutable bool keepWhole_ = false;  // pixels() handed the copy out: it stays
+  mutable std::vector<Patch> patches_;
+  mutable size_t patchBytes_ = 0;
   // The GL copy, made on demand from const draws.
   mutable unsigned glName_ = 0;
   mutable uint64_t glGeneration_ = 0;  // context generation the GL copy belongs to
-  mutable bool dirty_ = true;          // pixels changed since upload
+  mutable bool dirty_ = true;          // the whole image goes up again
+  mutable size_t patchesInGl_ = 0;     // patches already in the GL copy
   mutable bool samplingDirty_ = true;  // filter or wrap changed since upload
+  mutable bool reloadFailed_ = false;  // the file was gone when a new context needed it
 };
 
 /// Shared texture handle used by component fields.
