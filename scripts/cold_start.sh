@@ -3,7 +3,8 @@
 #
 # Usage: scripts/cold_start.sh [binary] [scene file] [runs]
 #   binary      default build/release/src/app/quorvex (make build)
-#   scene file  default scenes/test_range.json
+#   scene file  default scenes/test_range.json; "menu" starts in the menu (build index 0, no
+#               --scene-file), as a player's first launch does
 #   runs        default 10
 #
 # Each run starts the real game offscreen for one frame and reads the time of the first
@@ -22,11 +23,13 @@ runs="${3:-10}"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+where=(--scene-file "$scene")
+[ "$scene" = menu ] && where=()
 
 one_run() {  # one_run <data dir> <driver cache dir>: prints "<first frame ms> <wall ms>"
   local t0 t1 out
   t0=$(date +%s%N)
-  out=$(MESA_SHADER_CACHE_DIR="$2" "$bin" --headless --frames 1 --data-dir "$1" --scene-file "$scene" 2>&1)
+  out=$(MESA_SHADER_CACHE_DIR="$2" "$bin" --headless --frames 1 --data-dir "$1" "${where[@]}" 2>&1)
   t1=$(date +%s%N)
   local first
   first=$(sed -n 's/.*first frame presented \([0-9.]*\) ms after start.*/\1/p' <<<"$out")

@@ -112,5 +112,53 @@ TEST_F(TwoBoxes, ShadowCastersFollowTheirFlag) {
   EXPECT_EQ(frameCounts(s).instances, 4);
 }
 
+// The renderers of one object tree are first culled as one box: wholly in view, wholly out,
+// or across the view's edge, where each part decides on its own box as before.
+struct TreePlacement {
+  const char* name;
+  Vec3 parts[3];  // world positions of the tree's three boxes (the camera looks down +z)
+  int visible;
+};
+
+class ObjectTreeCulling : public ::testing::TestWithParam<TreePlacement> {};
+
+TEST_P(ObjectTreeCulling, EachPartIsSeenExactlyWhenItsOwnBoxIsInView) {
+  RenderScene s{160, 120, /*headless=*/true};
+  s.camera();
+  SceneObject* tree = s.scene().createObject("Tree");
+  const TreePlacement& c = GetParam();
+  for (const Vec3& at : c.parts) s.box(at, Color::red())->object()->transform().setParent(&tree->transform());
+  Seen seen = frameCounts(s);
+  EXPECT_EQ(seen.visible, c.visible);
+  EXPECT_EQ(seen.culled, 3 - c.visible);
+  // The whole tree carried behind the camera and back: every part follows.
+  tree->transform().setPosition({0, 0, -40});
+  EXPECT_EQ(frameCounts(s).visible, 0);
+  tree->transform().setPosition({0, 0, 0});
+  EXPECT_EQ(frameCounts(s).visible, c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, ObjectTreeCulling,
+    ::testing::Values(TreePlacement{"AllInView", {{-1, 0, 6}, {1, 0, 6}, {0, 1, 8}}, 3},
+                      TreePlacement{"AcrossTheSideEdge", {{0, 0, 6}, {30, 0, 6}, {-30, 0, 6}}, 1},
+                      TreePlacement{"AcrossTheNearPlane", {{0, 0, 6}, {0, 0, -6}, {2, 0, 9}}, 2},
+                      TreePlacement{"AllBehind", {{-1, 0, -6}, {1, 0, -6}, {0, 0, -9}}, 0}),
+    [](const ::testing::TestParamInfo<TreePlacement>& i) { return std::string(i.param.name); });
+
+// A part moved to another tree is culled with its new tree from the next frame on.
+TEST_F(TwoBoxes, APartMovedToAnotherTreeIsCulledWithIt) {
+  SceneObject* near = s.scene().createObject("Near");
+  SceneObject* far = s.scene().createObject("Far");
+  a->object()->transform().setParent(&near->transform());
+  b->object()->transform().setParent(&near->transform());
+  EXPECT_EQ(frameCounts(s).visible, 2);
+  far->transform().setPosition({0, 0, -40});
+  b->object()->transform().setParent(&far->transform(), /*keepWorldPose=*/false);
+  Seen moved = frameCounts(s);
+  EXPECT_EQ(moved.visible, 1);
+  EXPECT_EQ(moved.culled, 1);
+}
+
 }  // namespace
 }  // namespace qv::test

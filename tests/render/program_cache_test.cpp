@@ -170,3 +170,39 @@ TEST(ProgramCache, UnwritableFolderStillDraws) {
   EXPECT_EQ(s.stats.loaded, 0);
   fs::remove(folder.dir);
 }
+
+// Programs built together: each comes back in its place, one that does not compile is 0 with one
+// message naming it and is never kept, and the others are built and kept as on their own.
+TEST(ProgramCache, ProgramsBuiltTogetherFailAlone) {
+  CacheFolder folder;
+  RenderScene s(kW, kH);
+  ASSERT_FALSE(s.render->headless()) << "no offscreen GL: is SDL_VIDEODRIVER=offscreen set?";
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  const bool keeps = formats > 0;
+  gl::setProgramCacheDir(folder.dir.string());
+  gl::resetProgramCacheStats();
+  const std::string vs = "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+  const std::string fs = "out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  const gl::ProgramSource sources[] = {
+      {"first", vs, fs}, {"broken", vs, "void main() { c = 1; }\n"}, {"third", vs, fs}};
+  LogCapture log;
+  const std::vector<unsigned> got = gl::buildPrograms(sources);
+  gl::setProgramCacheDir("");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NE(got[0], 0u);
+  EXPECT_EQ(got[1], 0u);
+  EXPECT_NE(got[2], 0u);
+  EXPECT_NE(got[0], got[2]);
+  EXPECT_EQ(log.count("shader 'broken'"), 1) << log.text();
+  EXPECT_FALSE(log.contains("'first'") || log.contains("'third'")) << log.text();
+  EXPECT_EQ(gl::programCacheStats().compiled, 3);
+  EXPECT_FALSE(fs::exists(folder.dir / "broken.glprog"));
+  if (keeps) {
+    EXPECT_EQ(gl::programCacheStats().written, 2);
+    EXPECT_TRUE(fs::exists(folder.dir / "first.glprog"));
+    EXPECT_TRUE(fs::exists(folder.dir / "third.glprog"));
+  }
+  for (unsigned p : got)
+    if (p) glDeleteProgram(p);
+}

@@ -487,8 +487,36 @@ int AnimationPlayer::bind(const AnimationClipRef& c) {
                  "', which is not below the object; that curve is skipped");
     cb.bones.push_back(bone);
   }
+  cb.positionCursor.assign(cb.bones.size(), 0);
+  cb.rotationCursor.assign(cb.bones.size(), 0);
+  std::vector<int> sorted = cb.bones;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i] >= 0 && sorted[i] == sorted[i - 1]) cb.distinctBones = false;
   bindings_.push_back(std::move(cb));
   return int(bindings_.size()) - 1;
+}
+
+// One state at full weight, each bone moved by one curve at most: the blend below comes down to
+// each sampled value as it is (plus zero, which is how the sums start: a -0 comes out +0, as
+// there), with nothing left for the bind pose.
+void AnimationPlayer::poseFromOneState(const AnimationState& s) {
+  const float t = s.sampleTime();
+  ClipBinding& binding = bindings_[size_t(s.binding_)];
+  const std::vector<BoneCurve>& curves = s.clip_->curves();
+  for (size_t c = 0; c < curves.size(); ++c) {
+    if (binding.bones[c] < 0) continue;
+    SceneObject* go = bones_[size_t(binding.bones[c])].object.get();
+    if (!go) continue;  // the bone was removed since binding
+    const BoneCurve& curve = curves[c];
+    Transform& tr = go->transform();
+    if (!curve.position.empty())
+      tr.setLocalPosition(Vec3(0.0f) +
+                          sampleCurve(curve.position, curve.interpolation, t, binding.positionCursor[c]));
+    if (!curve.rotation.empty())
+      tr.setLocalRotation(Quat(0, 0, 0, 0) +
+                          sampleCurve(curve.rotation, curve.interpolation, t, binding.rotationCursor[c]));
+  }
 }
 
 void AnimationPlayer::samplePose() {
@@ -499,6 +527,11 @@ void AnimationPlayer::samplePose() {
     active_.push_back(s.get());
   }
   if (active_.empty()) return;
+  if (active_.size() == 1 && active_[0]->weight_ == 1.0f &&
+      bindings_[size_t(active_[0]->binding_)].distinctBones) {
+    poseFromOneState(*active_[0]);
+    return;
+  }
   if (active_.size() > 1)
     std::stable_sort(active_.begin(), active_.end(),
                      [](const AnimationState* a, const AnimationState* b) { return a->layer_ > b->layer_; });
@@ -516,18 +549,19 @@ void AnimationPlayer::samplePose() {
       const AnimationState& s = *active_[i];
       const float w = s.weight_;
       const float t = s.sampleTime();
-      const std::vector<int>& boneOf = bindings_[size_t(s.binding_)].bones;
+      ClipBinding& binding = bindings_[size_t(s.binding_)];
+      const std::vector<int>& boneOf = binding.bones;
       const std::vector<BoneCurve>& curves = s.clip_->curves();
       for (size_t c = 0; c < curves.size(); ++c) {
         if (boneOf[c] < 0) continue;
         Bone& b = bones_[size_t(boneOf[c])];
         const BoneCurve& curve = curves[c];
         if (!curve.position.empty()) {
-          b.layerPos += sampleCurve(curve.position, curve.interpolation, t) * w;
+          b.layerPos += sampleCurve(curve.position, curve.interpolation, t, binding.positionCursor[c]) * w;
           b.layerPosW += w;
         }
         if (!curve.rotation.empty()) {
-          Quat q = sampleCurve(curve.rotation, curve.interpolation, t);
+          Quat q = sampleCurve(curve.rotation, curve.interpolation, t, binding.rotationCursor[c]);
           // Every rotation of this bone joins the sum on one side of the hypersphere, or
           // opposite signs would cancel out.
           if (!b.rotRefSet) {

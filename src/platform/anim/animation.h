@@ -263,6 +263,9 @@ class AnimationPlayer : public Component {
   struct ClipBinding {
     AnimationClipRef clip;   // held, so a replaced clip's address is never mistaken for it
     std::vector<int> bones;  // per curve: index into bones_, or -1 when the bone is missing
+    // Per curve: the key segments its position and rotation were last sampled in.
+    std::vector<uint32_t> positionCursor, rotationCursor;
+    bool distinctBones = true;  // no two curves move the same bone
   };
   struct Queued {
     std::string name;
@@ -280,6 +283,7 @@ class AnimationPlayer : public Component {
   int bind(const AnimationClipRef& c);
   int boneIndex(const std::string& path);
   void samplePose();
+  void poseFromOneState(const AnimationState& s);
 
   // The states are built on first use, also from const queries.
   mutable std::vector<std::unique_ptr<AnimationState>> states_;

@@ -54,14 +54,29 @@ V hermite(const V& p0, const V& m0, const V& p1, const V& m1, float dt, float s)
   return p0 * h00 + m0 * (h10 * dt) + p1 * h01 + m1 * (h11 * dt);
 }
 
-// Shared body of the two samplers: clamps outside the keys, finds the segment, blends.
+// segmentOf, trying the segment at `cursor` and the one after it first. A segment holds t
+// when times[i] <= t < times[i + 1], which only the searched one does.
+size_t segmentFrom(const std::vector<float>& times, float t, uint32_t& cursor) {
+  size_t i = cursor;
+  const size_t n = times.size();
+  if (i + 1 < n && times[i] <= t && t < times[i + 1]) return i;
+  if (i + 2 < n && times[i + 1] <= t && t < times[i + 2]) {
+    cursor = uint32_t(i + 1);
+    return i + 1;
+  }
+  i = segmentOf(times, t);
+  cursor = uint32_t(i);
+  return i;
+}
+
+// Shared body of the samplers: clamps outside the keys, finds the segment, blends.
 template <class Curve, class Lerp>
-auto sampleImpl(const Curve& c, Interpolation mode, float t, Lerp lerpFn) ->
+auto sampleImpl(const Curve& c, Interpolation mode, float t, uint32_t* cursor, Lerp lerpFn) ->
     typename decltype(c.values)::value_type {
   const size_t n = c.times.size();
   if (n == 1 || t <= c.times.front()) return c.values.front();
   if (t >= c.times.back()) return c.values.back();
-  const size_t i = segmentOf(c.times, t);
+  const size_t i = cursor ? segmentFrom(c.times, t, *cursor) : segmentOf(c.times, t);
   const float dt = c.times[i + 1] - c.times[i];
   if (dt <= 0.0f) return c.values[i + 1];  // two keys at one time: a jump
   const float s = (t - c.times[i]) / dt;
@@ -70,19 +85,33 @@ auto sampleImpl(const Curve& c, Interpolation mode, float t, Lerp lerpFn) ->
   return lerpFn(c.values[i], c.values[i + 1], s);
 }
 
+Vec3 sampleVec3(const Vec3Curve& c, Interpolation mode, float t, uint32_t* cursor) {
+  return sampleImpl(c, mode, t, cursor,
+                    [](const Vec3& a, const Vec3& b, float s) { return a + (b - a) * s; });
+}
+
+Quat sampleQuat(const QuatCurve& c, Interpolation mode, float t, uint32_t* cursor) {
+  // Keys are sign-aligned, so a normalised component-wise blend takes the short way; it is
+  // close to slerp for the key spacings clips use and much cheaper.
+  Quat q = sampleImpl(c, mode, t, cursor,
+                      [](const Quat& a, const Quat& b, float s) { return a * (1.0f - s) + b * s; });
+  float len = glm::length(q);
+  return len > 1e-8f ? q / len : Quat(1, 0, 0, 0);
+}
+
 }  // namespace
 
 Vec3 sampleCurve(const Vec3Curve& c, Interpolation mode, float t) {
-  return sampleImpl(c, mode, t, [](const Vec3& a, const Vec3& b, float s) { return a + (b - a) * s; });
+  return sampleVec3(c, mode, t, nullptr);
 }
-
 Quat sampleCurve(const QuatCurve& c, Interpolation mode, float t) {
-  // Keys are sign-aligned, so a normalised component-wise blend takes the short way; it is
-  // close to slerp for the key spacings clips use and much cheaper.
-  Quat q =
-      sampleImpl(c, mode, t, [](const Quat& a, const Quat& b, float s) { return a * (1.0f - s) + b * s; });
-  float len = glm::length(q);
-  return len > 1e-8f ? q / len : Quat(1, 0, 0, 0);
+  return sampleQuat(c, mode, t, nullptr);
+}
+Vec3 sampleCurve(const Vec3Curve& c, Interpolation mode, float t, uint32_t& cursor) {
+  return sampleVec3(c, mode, t, &cursor);
+}
+Quat sampleCurve(const QuatCurve& c, Interpolation mode, float t, uint32_t& cursor) {
+  return sampleQuat(c, mode, t, &cursor);
 }
 
 // ---- Building ------------------------------------------------------------------------------

@@ -102,6 +102,11 @@ struct BoneCurve {
 /// must not be empty.
 Vec3 sampleCurve(const Vec3Curve& c, Interpolation mode, float t);
 Quat sampleCurve(const QuatCurve& c, Interpolation mode, float t);
+/// The same, starting the key search at `cursor` (the segment the last sample of this curve
+/// fell in, which a playing clip mostly stays in or just leaves) and leaving it at this one.
+/// Any value is safe; the result is the one the search from scratch gives.
+Vec3 sampleCurve(const Vec3Curve& c, Interpolation mode, float t, uint32_t& cursor);
+Quat sampleCurve(const QuatCurve& c, Interpolation mode, float t, uint32_t& cursor);
 
 // ============================================================================================
 // [SECTION] AnimationClip

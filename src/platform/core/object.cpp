@@ -53,7 +53,11 @@ Quat Transform::rotation() const {
 }
 
 Vec3 Transform::worldScale() const {
-  return parent_ ? parent_->worldScale() * localScale_ : localScale_;
+  if (stale_ & kStaleScale) {
+    worldScale_ = parent_ ? parent_->worldScale() * localScale_ : localScale_;
+    stale_ &= uint8_t(~kStaleScale);
+  }
+  return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& p) {
@@ -155,6 +159,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = newParent;
+  ++parentChanges_;
   if (parent_) parent_->children_.push_back(this);
   changed();
   if (keepWorldPose) {

@@ -115,6 +115,9 @@ class Transform {
   Transform* find(std::string_view path) const;
   bool isChildOf(const Transform* other) const;
   int siblingIndex() const;
+  /// Counts every change of parent anywhere (all scenes): who keeps something worked out from
+  /// the tree's shape can tell it is still true.
+  static uint64_t parentChanges() { return parentChanges_; }
 
  private:
   friend class SceneObject;
@@ -124,7 +127,14 @@ class Transform {
   /// one object costs one walk down its tree.
   void changed();
 
-  enum : uint8_t { kStaleMatrix = 1, kStaleRotation = 2, kStalePosition = 4, kStaleAll = 7 };
+  enum : uint8_t {
+    kStaleMatrix = 1,
+    kStaleRotation = 2,
+    kStalePosition = 4,
+    kStaleScale = 8,
+    kStaleAll = 15
+  };
+  static inline uint64_t parentChanges_ = 0;
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -137,6 +147,7 @@ class Transform {
   mutable Mat4 world_{1.0f};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldPosition_{0.0f};
+  mutable Vec3 worldScale_{1.0f};
   mutable uint8_t stale_ = kStaleAll;
 };
 

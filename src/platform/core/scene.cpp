@@ -32,6 +32,7 @@ SceneObject* Scene::createObject(std::string name, Transform* parent) {
   addObject(std::move(obj));
   if (parent) {
     raw->transform_.parent_ = parent;
+    ++Transform::parentChanges_;
     parent->children_.push_back(&raw->transform_);
     raw->activeInTree_ = parent->object()->activeInTree();
     raw->template_ = parent->object()->template_;
@@ -323,6 +324,7 @@ void Scene::eraseNow(SceneObject* obj) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform_), sib.end());
     obj->transform_.parent_ = nullptr;
+    ++Transform::parentChanges_;
     obj->transform_.changed();
   }
 }

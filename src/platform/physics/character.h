@@ -39,6 +39,7 @@ class CharacterController : public Collider {
   Vec3 velocity() const { return velocity_; }
 
   ShapeDesc shapeDesc() const override;
+  bool staysUpright() const override { return true; }
   void describe(Describer& d) override;
 
  private:

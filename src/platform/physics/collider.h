@@ -78,6 +78,8 @@ class Collider : public Component {
   RigidBody* attachedBody() const;
   /// The shape in the object's own units.
   virtual ShapeDesc shapeDesc() const = 0;
+  /// Stays upright whatever its object's rotation (a character's capsule).
+  virtual bool staysUpright() const { return false; }
 
   void describe(Describer& d) override;
   void onEnable() override;

@@ -41,8 +41,7 @@ btTransform shapePoseNow(const Collider* c) {
   Vec3 p = t.position();
   Vec3 offset = c->center * t.worldScale();
   // A character controller stays upright whatever its object's rotation (the view rig pitches it).
-  if (dynamic_cast<const CharacterController*>(c))
-    return btTransform(btQuaternion::getIdentity(), toBt(p + offset));
+  if (c->staysUpright()) return btTransform(btQuaternion::getIdentity(), toBt(p + offset));
   Quat q = t.rotation();
   return toBt(p + q * offset, q);
 }
@@ -441,7 +440,8 @@ void PhysicsWorld::syncCollider(Collider* c) {
     s.hasPose = true;
     s.object->setWorldTransform(shapePoseNow(c));
     s.object->setInterpolationWorldTransform(s.object->getWorldTransform());
-    if (s.inWorld) w.world.updateSingleAabb(s.object.get());
+    if (s.inWorld && !(w.stepRefreshesBoxes && s.object->isActive()))
+      w.world.updateSingleAabb(s.object.get());
   }
   if (!s.inWorld) {
     int flags = s.object->getCollisionFlags() &
@@ -687,7 +687,13 @@ void PhysicsWorld::step(float dt) {
     return;
   }
   auto& w = *impl_;
+  w.stepRefreshesBoxes = std::none_of(w.bodies.begin(), w.bodies.end(), [](const RigidBody* b) {
+    const auto& body = b->state_->body;
+    return b->collisionDetection == CollisionDetection::Continuous &&
+           (!body || body->isActive() || b->touched_);
+  });
   sync(true);
+  w.stepRefreshesBoxes = false;
 
   // Velocities and this step's forces into Bullet.
   for (RigidBody* b : w.bodies) {

@@ -80,12 +80,6 @@ Bounds MeshRenderer::worldBounds() const {
   return mesh->bounds().transformed(transform().localToWorld());
 }
 
-const Material& MeshRenderer::materialFor(size_t slot) const {
-  if (slot < materials.size() && materials[slot]) return *materials[slot];
-  if (material) return *material;
-  return *Material::defaultMaterial();
-}
-
 void LineRenderer::describe(Describer& d) {
   Renderer::describe(d);
   d.field("positions", positions);

@@ -37,24 +37,27 @@ std::string withPrelude(GLenum kind, const std::string& body) {
   return src;
 }
 
-unsigned compile(const char* name, GLenum kind, const std::string& src) {
+// Hands a stage to the driver without asking how it went (see buildPrograms).
+GLuint submitShader(GLenum kind, const std::string& src) {
   GLuint s = glCreateShader(kind);
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
   glCompileShader(s);
+  return s;
+}
+
+// Whether a submitted stage compiled; logs the driver's message naming `name` when it did not.
+bool compiled(const char* name, GLenum kind, GLuint s) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> msg(size_t(len > 1 ? len : 1), '\0');
-    glGetShaderInfoLog(s, len, nullptr, msg.data());
-    logError("shader '", name, "' (", kind == GL_VERTEX_SHADER ? "vertex" : "fragment",
-             ") does not compile: ", msg.data());
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
+  if (ok) return true;
+  GLint len = 0;
+  glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> msg(size_t(len > 1 ? len : 1), '\0');
+  glGetShaderInfoLog(s, len, nullptr, msg.data());
+  logError("shader '", name, "' (", kind == GL_VERTEX_SHADER ? "vertex" : "fragment",
+           ") does not compile: ", msg.data());
+  return false;
 }
 
 bool linked(GLuint prog) {
@@ -231,44 +234,73 @@ void resetProgramCacheStats() {
 }
 
 unsigned buildProgram(const char* name, const std::string& vertex, const std::string& fragment) {
-  const std::string vsSrc = withPrelude(GL_VERTEX_SHADER, vertex);
-  const std::string fsSrc = withPrelude(GL_FRAGMENT_SHADER, fragment);
+  const ProgramSource one{name, vertex, fragment};
+  return buildPrograms({&one, 1}).front();
+}
+
+std::vector<unsigned> buildPrograms(std::span<const ProgramSource> programs) {
+  struct Build {
+    std::string vsSrc, fsSrc;
+    uint64_t sourceHash = 0;
+    GLuint vs = 0, fs = 0, prog = 0;
+  };
+  std::vector<unsigned> out(programs.size(), 0);
+  std::vector<Build> builds(programs.size());
   const DriverInfo& driver = driverInfo();
   const bool cache = !gCacheDir.empty() && driver.keepsBinaries;
-  uint64_t sourceHash = 0;
-  if (cache) {
-    sourceHash = fnv1a(vsSrc.data(), vsSrc.size());
-    sourceHash = fnv1a("\0", 1, sourceHash);
-    sourceHash = fnv1a(fsSrc.data(), fsSrc.size(), sourceHash);
-    if (GLuint prog = loadKept(name, sourceHash, driver)) return prog;
+  // Kept programs first; only the others are compiled.
+  for (size_t i = 0; i < programs.size(); ++i) {
+    Build& b = builds[i];
+    b.vsSrc = withPrelude(GL_VERTEX_SHADER, programs[i].vertex);
+    b.fsSrc = withPrelude(GL_FRAGMENT_SHADER, programs[i].fragment);
+    if (!cache) continue;
+    b.sourceHash = fnv1a(b.vsSrc.data(), b.vsSrc.size());
+    b.sourceHash = fnv1a("\0", 1, b.sourceHash);
+    b.sourceHash = fnv1a(b.fsSrc.data(), b.fsSrc.size(), b.sourceHash);
+    out[i] = loadKept(programs[i].name, b.sourceHash, driver);
   }
-
-  ++gStats.compiled;
-  GLuint vs = compile(name, GL_VERTEX_SHADER, vsSrc);
-  GLuint fs = compile(name, GL_FRAGMENT_SHADER, fsSrc);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
+  // Every stage, then every link, and only then the first question: asking for a status makes
+  // the driver finish that one program before it may start on the next.
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (out[i]) continue;
+    ++gStats.compiled;
+    builds[i].vs = submitShader(GL_VERTEX_SHADER, builds[i].vsSrc);
+    builds[i].fs = submitShader(GL_FRAGMENT_SHADER, builds[i].fsSrc);
   }
-  GLuint prog = glCreateProgram();
-  if (cache) glProgramParameteri(prog, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
-  glAttachShader(prog, vs);
-  glAttachShader(prog, fs);
-  glLinkProgram(prog);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  if (!linked(prog)) {
-    GLint len = 0;
-    glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> msg(size_t(len > 1 ? len : 1), '\0');
-    glGetProgramInfoLog(prog, len, nullptr, msg.data());
-    logError("shader '", name, "' does not link: ", msg.data());
-    glDeleteProgram(prog);
-    return 0;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (out[i]) continue;
+    Build& b = builds[i];
+    b.prog = glCreateProgram();
+    if (cache) glProgramParameteri(b.prog, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+    glAttachShader(b.prog, b.vs);
+    glAttachShader(b.prog, b.fs);
+    glLinkProgram(b.prog);
   }
-  if (cache) keep(name, prog, sourceHash, driver);
-  return prog;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    if (out[i]) continue;
+    Build& b = builds[i];
+    const char* name = programs[i].name;
+    const bool vsOk = compiled(name, GL_VERTEX_SHADER, b.vs);
+    const bool fsOk = compiled(name, GL_FRAGMENT_SHADER, b.fs);
+    glDeleteShader(b.vs);  // freed with the program
+    glDeleteShader(b.fs);
+    if (!vsOk || !fsOk) {
+      glDeleteProgram(b.prog);
+      continue;
+    }
+    if (!linked(b.prog)) {
+      GLint len = 0;
+      glGetProgramiv(b.prog, GL_INFO_LOG_LENGTH, &len);
+      std::vector<char> msg(size_t(len > 1 ? len : 1), '\0');
+      glGetProgramInfoLog(b.prog, len, nullptr, msg.data());
+      logError("shader '", name, "' does not link: ", msg.data());
+      glDeleteProgram(b.prog);
+      continue;
+    }
+    if (cache) keep(name, b.prog, b.sourceHash, driver);
+    out[i] = b.prog;
+  }
+  return out;
 }
 
 bool checkErrors(const char* where) {

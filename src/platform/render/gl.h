@@ -7,7 +7,9 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace qv::gl {
 
@@ -29,6 +31,18 @@ void contextDestroyed();
 /// GL_RENDERER and GL_VERSION) from the same sources and the driver accepts it; otherwise, or
 /// when the file is damaged, the program is compiled and the file written again (one log line).
 unsigned buildProgram(const char* name, const std::string& vertex, const std::string& fragment);
+
+/// One program of buildPrograms: its cache name and the bodies of its two stages.
+struct ProgramSource {
+  const char* name;
+  std::string vertex;
+  std::string fragment;
+};
+/// Builds several programs as buildProgram does, in one pass: every stage is handed to the
+/// driver and every program linked before any result is asked for, so a driver that compiles
+/// on threads of its own (GL_KHR_parallel_shader_compile) works on all of them at once instead
+/// of waiting on each in turn. Returns the programs in the order given (0 for one that failed).
+std::vector<unsigned> buildPrograms(std::span<const ProgramSource> programs);
 
 /// The folder of kept programs (the data folder's "gl_programs"); empty: nothing is kept.
 /// The folder is made when the first program is written.

@@ -11,6 +11,7 @@
 #include "platform/render/render_system.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -74,10 +75,12 @@ struct MaterialLook {
     return texture == o.texture && tiling == o.tiling && emission == o.emission && lit == o.lit &&
            doubleSided == o.doubleSided;
   }
-  // An order of the looks besides colour, so that the ones that can share a call sort together.
+  // An order of the looks besides colour, so that the ones that can share a call sort together
+  // (textures by the order they were made in, so the order is the same in every run).
   bool beforeBesidesColor(const MaterialLook& o) const {
-    return std::tie(texture, tiling.x, tiling.y, emission.r, emission.g, emission.b, emission.a, lit,
-                    doubleSided) < std::tie(o.texture, o.tiling.x, o.tiling.y, o.emission.r, o.emission.g,
+    const uint64_t tex = texture ? texture->serial() : 0, otherTex = o.texture ? o.texture->serial() : 0;
+    return std::tie(tex, tiling.x, tiling.y, emission.r, emission.g, emission.b, emission.a, lit,
+                    doubleSided) < std::tie(otherTex, o.tiling.x, o.tiling.y, o.emission.r, o.emission.g,
                                             o.emission.b, o.emission.a, o.lit, o.doubleSided);
   }
 };
@@ -149,6 +152,14 @@ struct StaticCell {
   bool dirty = false;
 };
 
+// Drawables that follow each other in the list and belong to one object tree (a person and
+// the parts of their body), with the bounds of those that draw: culled as one box first, and
+// one by one only where that box crosses the frustum's edge.
+struct Run {
+  uint32_t first = 0, count = 0;
+  Bounds bounds;
+};
+
 // One opaque sub-mesh of a drawable. The list of them is kept between frames, sorted by mesh,
 // sub-mesh, winding, material look (besides colour), shadow receiving, material and scene
 // order, and changed only for the drawables that came, went or changed what they draw. The
@@ -180,12 +191,16 @@ SubMesh rangeOf(const Mesh& mesh, uint32_t sub) {
   return {subs.front().firstIndex, subs.back().firstIndex + subs.back().indexCount - subs.front().firstIndex};
 }
 
+// Meshes and textures go by the order they were made in and materials by the drawables that use
+// them, never by address: the draw order, and with it which of two surfaces at the same depth
+// shows, is the same in every run.
 bool itemBefore(const Item& a, const Item& b) {
-  if (std::tie(a.mesh, a.sub, a.mirrored, a.whole) != std::tie(b.mesh, b.sub, b.mirrored, b.whole))
-    return std::tie(a.mesh, a.sub, a.mirrored, a.whole) < std::tie(b.mesh, b.sub, b.mirrored, b.whole);
+  const uint64_t am = a.mesh->serial(), bm = b.mesh->serial();
+  if (std::tie(am, a.sub, a.mirrored, a.whole) != std::tie(bm, b.sub, b.mirrored, b.whole))
+    return std::tie(am, a.sub, a.mirrored, a.whole) < std::tie(bm, b.sub, b.mirrored, b.whole);
   if (a.look.beforeBesidesColor(b.look)) return true;
   if (b.look.beforeBesidesColor(a.look)) return false;
-  return std::tie(a.receive, a.material, a.drawable) < std::tie(b.receive, b.material, b.drawable);
+  return std::tie(a.receive, a.drawable, a.sub) < std::tie(b.receive, b.drawable, b.sub);
 }
 
 // One transparent sub-mesh seen by the camera being drawn (made each frame, far to near).
@@ -243,7 +258,67 @@ bool boxInFrustum(const Frustum& f, const Bounds& b) {
   return true;
 }
 
+// Where a box lies against a frustum, for a whole object tree's worth of boxes at once.
+enum class Side { Outside, Crossing, Inside };
+
+// A frustum's planes with their normals' absolute values, for boxSide.
+struct SidePlanes {
+  std::array<Vec3, 6> n, absN;
+  std::array<float, 6> d;
+  explicit SidePlanes(const Frustum& f) {
+    for (size_t i = 0; i < 6; ++i) {
+      n[i] = f[i].n;
+      absN[i] = glm::abs(f[i].n);
+      d[i] = f[i].d;
+    }
+  }
+};
+
+// Outside when every box within `b` is refused by boxInFrustum, Inside when every one passes
+// it, Crossing otherwise. The centre's distance to a plane and the box's reach across it are
+// rounded differently from boxInFrustum's sums, so a box that comes within a small margin of
+// a plane counts as Crossing and its members are tested one by one: the answer is exact.
+Side boxSide(const SidePlanes& f, const Bounds& b) {
+  const Vec3 c = b.center(), e = b.extents();
+  bool inside = true;
+  for (size_t i = 0; i < 6; ++i) {
+    const float dist = glm::dot(f.n[i], c) + f.d[i];
+    const float reach = glm::dot(f.absN[i], e);
+    const float margin = 1e-4f * (std::fabs(dist) + reach + std::fabs(f.d[i])) + 1e-6f;
+    if (dist + reach < -margin) return Side::Outside;
+    if (dist - reach <= margin) inside = false;
+  }
+  return inside ? Side::Inside : Side::Crossing;
+}
+
+// Whether a drawable inside a run that lies on `side` is in the frustum.
+bool inFrustum(const Frustum& f, const Bounds& b, Side side) {
+  return side == Side::Inside || (side == Side::Crossing && boxInFrustum(f, b));
+}
+
 constexpr uint32_t kGone = ~0u;
+
+// The normal matrix of a model matrix, the transpose of the inverse of its upper 3 x 3,
+// written column by column to `out` (9 floats), and that part's determinant. Each entry is
+// the cofactor over the determinant, computed with the very operations the library's
+// inverse uses, so the values are the same; the determinant is worked out once. False (and
+// nothing written) when the matrix squashes space flat.
+bool normalMatrixOf(const Mat4& m, float* out, float& det) {
+  det = +m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) -
+        m[1][0] * (m[0][1] * m[2][2] - m[2][1] * m[0][2]) + m[2][0] * (m[0][1] * m[1][2] - m[1][1] * m[0][2]);
+  if (std::fabs(det) < 1e-12f) return false;
+  const float k = 1.0f / det;
+  out[0] = +(m[1][1] * m[2][2] - m[2][1] * m[1][2]) * k;
+  out[1] = -(m[1][0] * m[2][2] - m[2][0] * m[1][2]) * k;
+  out[2] = +(m[1][0] * m[2][1] - m[2][0] * m[1][1]) * k;
+  out[3] = -(m[0][1] * m[2][2] - m[2][1] * m[0][2]) * k;
+  out[4] = +(m[0][0] * m[2][2] - m[2][0] * m[0][2]) * k;
+  out[5] = -(m[0][0] * m[2][1] - m[2][0] * m[0][1]) * k;
+  out[6] = +(m[0][1] * m[1][2] - m[1][1] * m[0][2]) * k;
+  out[7] = -(m[0][0] * m[1][2] - m[1][0] * m[0][2]) * k;
+  out[8] = +(m[0][0] * m[1][1] - m[1][0] * m[0][1]) * k;
+  return true;
+}
 
 }  // namespace
 
@@ -269,7 +344,18 @@ struct RenderSystem::Impl {
 
   // GL objects (made in the context of `glGeneration`).
   uint64_t glGeneration = 0;
-  GLuint litProg = 0, shadowProg = 0, skyProg = 0, colorProg = 0;
+  GLuint shadowProg = 0, skyProg = 0, colorProg = 0;
+  // The lit programs by the local lights they draw (shaders::kLitBuilds), each made when a
+  // frame first needs it, and their uniforms.
+  std::array<GLuint, 4> litBuilt{};
+  std::array<LitUniforms, 4> litBuiltUniforms{};
+  std::array<bool, 4> litTried{};  // in this context: a failed build is not tried again
+  bool colorTried = false;
+  // The lit build of this scene's views: the local lights they have had since the scene came
+  // (a light that goes out keeps its loop, which then adds nothing, rather than changing the
+  // program and its compiled variants in the middle of play).
+  size_t litInUse = 0;
+  GLuint litDrawn = 0;  // the lit program of the camera being drawn, and its uniforms
   LitUniforms lit{};
   GLint shadowViewProj = -1;
   GLint skyInvViewProj = -1, skyZenith = -1, skyHorizon = -1, skyGround = -1, skyFog = -1, skyFogColor = -1;
@@ -288,7 +374,10 @@ struct RenderSystem::Impl {
   std::unordered_map<const MeshRenderer*, uint32_t> oldPlace;
   std::vector<uint32_t> newPlace;  // old drawable index to new, or kGone
   std::vector<Item> newItems, mergedItems;
-  std::vector<uint8_t> visible;  // per drawable, for the camera being drawn (or the sun)
+  std::vector<uint8_t> visible;        // per drawable, for the camera being drawn (or the sun)
+  std::vector<Run> runs;               // the drawables by object tree (see makeRuns)
+  uint64_t runsParentChanges = ~0ull;  // Transform::parentChanges() when the runs were made
+  std::vector<Side> runSides;          // per run, for the camera being drawn (or the sun)
   std::vector<BlendItem> blendItems;
   std::vector<Batch> batches;
   std::vector<float> instanceData;  // the first instanceCount instances are this pass's
@@ -312,10 +401,14 @@ struct RenderSystem::Impl {
   float shadowStrength = 0.8f;
 
   bool glReady() const { return window && submit && gl::available(); }
-  void ensureGl();
+  void ensureGl(size_t litBuild);
+  size_t ensureLit(size_t build);
+  bool ensureColorProgram();
   void gather(Engine& engine);
   void takeLiveSet(const LiveSet<MeshRenderer>& live);
   void refresh(Drawable& d);
+  void makeRuns(bool listChanged);
+  void sideOfRuns(const Frustum& f);
   void remakeItems();
   void markCell(Drawable& d);
   void rebuildCells();
@@ -339,31 +432,83 @@ struct RenderSystem::Impl {
 // [SECTION] GL set-up
 // ============================================================================================
 
-void RenderSystem::Impl::ensureGl() {
-  if (glGeneration == gl::generation() && litProg) return;
+static LitUniforms litUniformsOf(GLuint p) {
+  auto u = [&](const char* name) { return glGetUniformLocation(p, name); };
+  return {u("uViewProj"),    u("uShadowMatrix"),
+          u("uTiling"),      u("uEmission"),
+          u("uTex"),         u("uLit"),
+          u("uCamPos"),      u("uAmbient"),
+          u("uHasSun"),      u("uSunDir"),
+          u("uSunColor"),    u("uShadows"),
+          u("uReceive"),     u("uShadowStrength"),
+          u("uShadowTexel"), u("uShadowDistance"),
+          u("uShadowMap"),   u("uSpotCount"),
+          u("uSpotPos"),     u("uSpotDir"),
+          u("uSpotColor"),   u("uPointCount"),
+          u("uPointPos"),    u("uPointColor"),
+          u("uFogMode"),     u("uFogColor"),
+          u("uFogParams")};
+}
+
+// The lit build for a view's local lights (index into shaders::kLitBuilds), made when first
+// needed; a build that failed draws with the one without local lights instead.
+size_t RenderSystem::Impl::ensureLit(size_t build) {
+  if (!litTried[build]) {
+    litTried[build] = true;
+    const shaders::LitBuild& b = shaders::kLitBuilds[build];
+    litBuilt[build] =
+        gl::buildProgram(b.name, shaders::kLitVertex, std::string(b.defines) + shaders::kLitFragment);
+    litBuiltUniforms[build] = litUniformsOf(litBuilt[build]);
+  }
+  if (!litBuilt[build] && build != 0) return ensureLit(0);
+  return build;
+}
+
+bool RenderSystem::Impl::ensureColorProgram() {
+  if (colorTried) return colorProg != 0;
+  colorTried = true;
+  colorProg = gl::buildProgram("color", shaders::kColorVertex, shaders::kColorFragment);
+  auto u = [&](const char* name) { return glGetUniformLocation(colorProg, name); };
+  colViewProj = u("uViewProj");
+  colTex = u("uTex");
+  colCamPos = u("uCamPos");
+  colFogMode = u("uFogMode");
+  colFogColor = u("uFogColor");
+  colFogParams = u("uFogParams");
+  return colorProg != 0;
+}
+
+// Makes the GL objects of this context, with the lit build `litBuild` (see ensureLit); in a
+// context already set up, only a lit build not made yet. A program that fails is logged once
+// and not tried again in the same context.
+void RenderSystem::Impl::ensureGl(size_t litBuild) {
+  if (glGeneration == gl::generation()) {
+    ensureLit(litBuild);
+    return;
+  }
   glGeneration = gl::generation();
   // Merged cells live in GL only: a new context needs them merged again.
   for (auto& [key, cell] : cells) cell.dirty = true;
   cellsDirty = cellsDirty || !cells.empty();
-  litProg = gl::buildProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
-  shadowProg = gl::buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
-  skyProg = gl::buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
-  colorProg = gl::buildProgram("color", shaders::kColorVertex, shaders::kColorFragment);
+  // The programs this frame draws with, handed to the driver together (see buildPrograms):
+  // the lit build of this frame's lights, the shadow and the sky. Other lit builds and the
+  // colour program (lines, particles) wait for the first frame that draws with them.
+  const shaders::LitBuild& lb = shaders::kLitBuilds[litBuild];
+  const gl::ProgramSource sources[] = {
+      {lb.name, shaders::kLitVertex, std::string(lb.defines) + shaders::kLitFragment},
+      {"shadow", shaders::kShadowVertex, shaders::kShadowFragment},
+      {"sky", shaders::kSkyVertex, shaders::kSkyFragment}};
+  const std::vector<unsigned> programs = gl::buildPrograms(sources);
+  shadowProg = programs[1];
+  skyProg = programs[2];
+  colorProg = 0;
+  colorTried = false;
+  litBuilt = {};
+  litTried = {};
+  litBuilt[litBuild] = programs[0];
+  litBuiltUniforms[litBuild] = litUniformsOf(programs[0]);
+  litTried[litBuild] = true;
   auto u = [&](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-  lit = {u(litProg, "uViewProj"),    u(litProg, "uShadowMatrix"),
-         u(litProg, "uTiling"),      u(litProg, "uEmission"),
-         u(litProg, "uTex"),         u(litProg, "uLit"),
-         u(litProg, "uCamPos"),      u(litProg, "uAmbient"),
-         u(litProg, "uHasSun"),      u(litProg, "uSunDir"),
-         u(litProg, "uSunColor"),    u(litProg, "uShadows"),
-         u(litProg, "uReceive"),     u(litProg, "uShadowStrength"),
-         u(litProg, "uShadowTexel"), u(litProg, "uShadowDistance"),
-         u(litProg, "uShadowMap"),   u(litProg, "uSpotCount"),
-         u(litProg, "uSpotPos"),     u(litProg, "uSpotDir"),
-         u(litProg, "uSpotColor"),   u(litProg, "uPointCount"),
-         u(litProg, "uPointPos"),    u(litProg, "uPointColor"),
-         u(litProg, "uFogMode"),     u(litProg, "uFogColor"),
-         u(litProg, "uFogParams")};
   shadowViewProj = u(shadowProg, "uViewProj");
   skyInvViewProj = u(skyProg, "uInvViewProj");
   skyZenith = u(skyProg, "uZenith");
@@ -371,12 +516,6 @@ void RenderSystem::Impl::ensureGl() {
   skyGround = u(skyProg, "uGround");
   skyFog = u(skyProg, "uFog");
   skyFogColor = u(skyProg, "uFogColor");
-  colViewProj = u(colorProg, "uViewProj");
-  colTex = u(colorProg, "uTex");
-  colCamPos = u(colorProg, "uCamPos");
-  colFogMode = u(colorProg, "uFogMode");
-  colFogColor = u(colorProg, "uFogColor");
-  colFogParams = u(colorProg, "uFogParams");
 
   glGenBuffers(1, &instanceVbo);
   glGenVertexArrays(1, &emptyVao);
@@ -440,6 +579,45 @@ void RenderSystem::Impl::gather(Engine& engine) {
   }
   if (remake) remakeItems();
   if (cellsDirty) rebuildCells();
+  makeRuns(!same);
+}
+
+// Groups the list by object tree. Scene order keeps a tree's renderers together; a tree whose
+// renderers are apart only makes more runs. The runs stay while the list and every parent
+// stay; their bounds are made again every frame.
+void RenderSystem::Impl::makeRuns(bool listChanged) {
+  const size_t covered = runs.empty() ? 0 : runs.back().first + runs.back().count;
+  if (listChanged || covered != drawables.size() || runsParentChanges != Transform::parentChanges()) {
+    runsParentChanges = Transform::parentChanges();
+    runs.clear();
+    const Transform* runRoot = nullptr;
+    for (uint32_t i = 0; i < drawables.size(); ++i) {
+      const Transform* root = &drawables[i].renderer->transform();
+      while (root->parent()) root = root->parent();
+      if (runs.empty() || root != runRoot) runs.push_back({i, 0, {}});
+      runRoot = root;
+      ++runs.back().count;
+    }
+  }
+  constexpr float kBig = std::numeric_limits<float>::max();
+  for (Run& run : runs) {
+    float x0 = kBig, y0 = kBig, z0 = kBig, x1 = -kBig, y1 = -kBig, z1 = -kBig;
+    for (uint32_t i = run.first, end = i + run.count; i < end; ++i) {
+      const Drawable& d = drawables[i];
+      if (!d.drawn) continue;
+      x0 = std::min(x0, d.bounds.min.x), y0 = std::min(y0, d.bounds.min.y), z0 = std::min(z0, d.bounds.min.z);
+      x1 = std::max(x1, d.bounds.max.x), y1 = std::max(y1, d.bounds.max.y), z1 = std::max(z1, d.bounds.max.z);
+    }
+    run.bounds = {Vec3(x0, y0, z0), Vec3(x1, y1, z1)};
+  }
+}
+
+// Each run against a frustum; a run of one is left to its drawable's own test.
+void RenderSystem::Impl::sideOfRuns(const Frustum& f) {
+  const SidePlanes planes(f);
+  runSides.resize(runs.size());
+  for (size_t k = 0; k < runs.size(); ++k)
+    runSides[k] = runs[k].count > 1 ? boxSide(planes, runs[k].bounds) : Side::Crossing;
 }
 
 // The live set changed: the list follows it (in its order, the scene's), keeping what was
@@ -503,12 +681,9 @@ void RenderSystem::Impl::refresh(Drawable& d) {
         remake = true;
       }
       std::memcpy(d.instance, glm::value_ptr(world), 16 * sizeof(float));
-      glm::mat3 m3(world);
-      float det = glm::determinant(m3);
-      d.flat = std::fabs(det) < 1e-12f;
+      float det = 0.0f;
+      d.flat = !normalMatrixOf(world, d.instance + 16, det);
       if (!d.flat) {
-        glm::mat3 normal = glm::transpose(glm::inverse(m3));
-        std::memcpy(d.instance + 16, glm::value_ptr(normal), 9 * sizeof(float));
         remake = remake || d.mirrored != (det < 0);
         d.mirrored = det < 0;
         d.bounds = mesh->bounds().transformed(world);
@@ -853,16 +1028,20 @@ void RenderSystem::Impl::cull(const Camera& cam, const Mat4& viewProj) {
   float limits[32];  // per layer: < 0 not drawn, 0 no distance limit
   for (int l = 0; l < 32; ++l) limits[l] = cam.drawsLayer(l) ? cam.layerCullDistance(l) : -1.0f;
   visible.assign(drawables.size(), 0);
-  for (size_t i = 0; i < drawables.size(); ++i) {
-    const Drawable& d = drawables[i];
-    if (!d.drawn) continue;
-    if (d.isStatic && !d.anyTransparent) continue;  // seen through its cell
-    float limit = limits[d.layer & 31];
-    bool seen = limit >= 0;
-    if (seen && limit > 0 && distance(eye, d.bounds.center()) > limit) seen = false;
-    if (seen && !boxInFrustum(f, d.bounds)) seen = false;
-    visible[i] = seen;
-    ++(seen ? stats.visibleRenderers : stats.culledRenderers);
+  sideOfRuns(f);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const Side side = runSides[k];
+    for (uint32_t i = runs[k].first, end = i + runs[k].count; i < end; ++i) {
+      const Drawable& d = drawables[i];
+      if (!d.drawn) continue;
+      if (d.isStatic && !d.anyTransparent) continue;  // seen through its cell
+      float limit = limits[d.layer & 31];
+      bool seen = limit >= 0;
+      if (seen && limit > 0 && distance(eye, d.bounds.center()) > limit) seen = false;
+      if (seen && !inFrustum(f, d.bounds, side)) seen = false;
+      visible[i] = seen;
+      ++(seen ? stats.visibleRenderers : stats.culledRenderers);
+    }
   }
   // Static cells: the cell's bounds first, then each group's own (mask, distance, frustum).
   // A cell whose nearest point is beyond its far distance, scaled to this view's pixels per
@@ -932,19 +1111,18 @@ void RenderSystem::Impl::batchOpaque(bool shadowPass) {
     if (!visible[it.drawable]) continue;
     if (shadowPass && it.whole && it.sub != 0) continue;  // cast with sub-mesh 0's item
     uint32_t run = shadowPass ? it.shadowRun : it.run;
-    Batch key{it.mesh,
-              shadowPass && it.whole ? kWholeMesh : it.sub,
-              shadowPass ? nullptr : it.material,
-              it.mirrored,
-              !shadowPass && it.receive,
-              0,
-              0};
     // The order was made from the looks as they were; a material changed in place since
     // starts a call of its own rather than drawing with another's texture.
     bool newBatch = run != lastRun;
     if (!newBatch && !shadowPass && it.material != batches.back().material)
       newBatch = !MaterialLook::of(*it.material).sameBesidesColor(MaterialLook::of(*batches.back().material));
-    addInstance(drawables[it.drawable].instance, it.material->color, newBatch, key);
+    const float* instance = drawables[it.drawable].instance;
+    if (newBatch)
+      addInstance(instance, it.material->color, true,
+                  {it.mesh, shadowPass && it.whole ? kWholeMesh : it.sub, shadowPass ? nullptr : it.material,
+                   it.mirrored, !shadowPass && it.receive, 0, 0});
+    else
+      addInstance(instance, it.material->color, false, batches.back());
     lastRun = run;
   }
   for (const auto& [key, cell] : cells) {
@@ -1109,9 +1287,13 @@ void RenderSystem::Impl::drawShadowMap(Camera* cam, const Light* sun, const Scen
 
   Frustum f = frustumOf(lightVP);
   visible.assign(drawables.size(), 0);
-  for (size_t i = 0; i < drawables.size(); ++i) {
-    const Drawable& d = drawables[i];
-    visible[i] = d.drawn && d.castShadows && !d.isStatic && boxInFrustum(f, d.bounds);
+  sideOfRuns(f);
+  for (size_t k = 0; k < runs.size(); ++k) {
+    if (runSides[k] == Side::Outside) continue;
+    for (uint32_t i = runs[k].first, end = i + runs[k].count; i < end; ++i) {
+      const Drawable& d = drawables[i];
+      visible[i] = d.drawn && d.castShadows && !d.isStatic && inFrustum(f, d.bounds, runSides[k]);
+    }
   }
   // A cell's casters are one range, seen by the sun or not as one.
   for (auto& [key, cell] : cells)
@@ -1231,7 +1413,29 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glUseProgram(litProg);
+    // The spot and point lights nearest to this camera.
+    spots.clear();
+    points.clear();
+    for (const Light* l : lights) {
+      if (l->type == LightType::Spot)
+        spots.push_back(l);
+      else if (l->type == LightType::Point)
+        points.push_back(l);
+    }
+    auto nearest = [&](std::vector<const Light*>& v, size_t n) {
+      std::sort(v.begin(), v.end(), [&](const Light* a, const Light* b) {
+        return distance(eye, a->transform().position()) - a->range <
+               distance(eye, b->transform().position()) - b->range;
+      });
+      if (v.size() > n) v.resize(n);
+    };
+    nearest(spots, Light::kMaxSpotLights);
+    nearest(points, Light::kMaxPointLights);
+    // Most views have no spot or point light: their lit program leaves the light loops out.
+    const size_t build = ensureLit(litInUse);
+    litDrawn = litBuilt[build];
+    lit = litBuiltUniforms[build];
+    glUseProgram(litDrawn);
     glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(lit.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform3f(lit.camPos, eye.x, eye.y, eye.z);
@@ -1253,24 +1457,6 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     glUniform1f(lit.shadowTexel, 1.0f / float(std::clamp(config.shadowMapSize, 256, 8192)));
     glUniform1f(lit.shadowDistance, shadowDistance);
     setFog(lit.fogMode, lit.fogColor, lit.fogParams, look);
-    // The spot and point lights nearest to this camera.
-    spots.clear();
-    points.clear();
-    for (const Light* l : lights) {
-      if (l->type == LightType::Spot)
-        spots.push_back(l);
-      else if (l->type == LightType::Point)
-        points.push_back(l);
-    }
-    auto nearest = [&](std::vector<const Light*>& v, size_t n) {
-      std::sort(v.begin(), v.end(), [&](const Light* a, const Light* b) {
-        return distance(eye, a->transform().position()) - a->range <
-               distance(eye, b->transform().position()) - b->range;
-      });
-      if (v.size() > n) v.resize(n);
-    };
-    nearest(spots, Light::kMaxSpotLights);
-    nearest(points, Light::kMaxPointLights);
     float pos[16], dir[16], col[12];
     for (size_t i = 0; i < spots.size(); ++i) {
       Vec3 p = spots[i]->transform().position(), f = spots[i]->transform().forward();
@@ -1321,6 +1507,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   }
   if (gl && (!colorVerts.empty() || !effects.empty())) {
     PhaseTimer glTimer(FramePhase::GlSubmit);
+    ensureColorProgram();
     glUseProgram(colorProg);
     glUniformMatrix4fv(colViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(colCamPos, eye.x, eye.y, eye.z);
@@ -1335,7 +1522,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
   batchTransparent(cam);
   if (gl && !batches.empty()) {
     PhaseTimer glTimer(FramePhase::GlSubmit);
-    glUseProgram(litProg);
+    glUseProgram(litDrawn);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -1478,11 +1665,6 @@ void RenderSystem::render(Engine& engine) {
   m.presented = false;
   m.keptValid = false;
   m.now = engine.clocks().realTime;
-  if (m.window && gl::available()) {
-    PhaseTimer glTimer(FramePhase::GlSubmit);
-    m.ensureGl();
-  }
-
   SceneLook look = LookSettings::current();
   m.lights.clear();
   const Light* sun = nullptr;
@@ -1492,7 +1674,13 @@ void RenderSystem::render(Engine& engine) {
       if (!sun) sun = l;
     } else {
       m.lights.push_back(l);
+      // Every view draws the nearest of the same lights: one lit build serves them all.
+      m.litInUse |= l->type == LightType::Spot ? 1 : l->type == LightType::Point ? 2 : 0;
     }
+  }
+  if (m.window && gl::available()) {
+    PhaseTimer glTimer(FramePhase::GlSubmit);
+    m.ensureGl(m.litInUse);
   }
   // Effects grouped by blend mode and texture, in scene order within a group (an insertion
   // sort: few effects, and no buffer to allocate as a stable sort would).
@@ -1635,6 +1823,7 @@ void RenderSystem::present(Engine&) {
 
 void RenderSystem::sceneUnloading(Engine&) {
   impl_->lines.clear();
+  impl_->litInUse = 0;  // the next scene starts with the lights it has
 }
 
 }  // namespace qv

@@ -51,7 +51,11 @@ class MeshRenderer : public Renderer {
   void describe(Describer& d) override;
   Bounds worldBounds() const override;
   /// The material drawn for sub-mesh `slot`.
-  const Material& materialFor(size_t slot) const;
+  const Material& materialFor(size_t slot) const {
+    if (slot < materials.size() && materials[slot]) return *materials[slot];
+    if (material) return *material;
+    return *Material::defaultMaterial();
+  }
 };
 
 /// A polyline through `positions` (world space, or the object's own space when

@@ -41,6 +41,22 @@ void main() {
 }
 )";
 
+// The lit fragment shader is built for the local lights a view has, with its lines of kLitBuilds
+// before it: "lit" (no spot or point light, as most views), "lit_spots", "lit_points" and
+// "lit_spots_points". A loop over lights is a large part of the shader's code, which a driver
+// compiles again for every pipeline state the program is drawn with, and with no light of its
+// kind it adds nothing to a pixel. Index: 1 with spot lights, 2 with point lights.
+struct LitBuild {
+  const char* name;
+  const char* defines;
+};
+inline constexpr LitBuild kLitBuilds[4] = {
+    {"lit", "#define SPOT_LIGHTS 0\n#define POINT_LIGHTS 0\n"},
+    {"lit_spots", "#define SPOT_LIGHTS 1\n#define POINT_LIGHTS 0\n"},
+    {"lit_points", "#define SPOT_LIGHTS 0\n#define POINT_LIGHTS 1\n"},
+    {"lit_spots_points", "#define SPOT_LIGHTS 1\n#define POINT_LIGHTS 1\n"},
+};
+
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -62,13 +78,17 @@ uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uShadowDistance;
 uniform sampler2DShadow uShadowMap;
+#if SPOT_LIGHTS
 uniform int uSpotCount;
 uniform vec4 uSpotPos[4];
 uniform vec4 uSpotDir[4];
 uniform vec3 uSpotColor[4];
+#endif
+#if POINT_LIGHTS
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
+#endif
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
@@ -113,6 +133,7 @@ void main() {
     // The light loops run to the renderer's counts (at most 4) rather than to a constant: a
     // constant bound gets unrolled, and the unrolled body makes the first draw's shader compile
     // several times slower on software drivers, for the same result.
+#if SPOT_LIGHTS
     for (int i = 0; i < uSpotCount; ++i) {
       vec3 l = uSpotPos[i].xyz - vWorld;
       float d = length(l);
@@ -121,6 +142,8 @@ void main() {
       float cone = smoothstep(uSpotDir[i].w, mix(uSpotDir[i].w, 1.0, 0.15), dot(-l, uSpotDir[i].xyz));
       light += uSpotColor[i] * max(dot(n, l), 0.0) * att * att * cone;
     }
+#endif
+#if POINT_LIGHTS
     for (int i = 0; i < uPointCount; ++i) {
       vec3 l = uPointPos[i].xyz - vWorld;
       float d = length(l);
@@ -128,6 +151,7 @@ void main() {
       float att = clamp(1.0 - d / uPointPos[i].w, 0.0, 1.0);
       light += uPointColor[i] * max(dot(n, l), 0.0) * att * att;
     }
+#endif
     rgb *= light;
   }
   rgb += uEmission;

@@ -76,6 +76,32 @@ TEST(AnimationClipFile, LinearCurvesHoldOutsideTheirKeysAndTurnTheShortWay) {
   EXPECT_NEAR(yawOf(sampleCurve(c.rotation, c.interpolation, 0.25f)), 175.0f, 0.3f);
 }
 
+// A sampler that starts its key search where the last sample fell gives what the search from
+// scratch gives, whatever the order of the times: forward by small and large steps, back to
+// the start as a looping clip does, onto keys, onto two keys at one time, outside the keys,
+// and from a cursor that points anywhere.
+TEST(CurveSampling, StartingFromTheLastSegmentGivesTheSameValues) {
+  Vec3Curve pos;
+  QuatCurve rot;
+  pos.times = rot.times = {0.0f, 0.25f, 0.5f, 0.5f, 1.0f, 1.75f, 2.0f};
+  for (size_t i = 0; i < pos.times.size(); ++i) {
+    pos.values.push_back(Vec3(float(i), float(i * i) * 0.5f, -float(i)));
+    rot.values.push_back(glm::normalize(Quat(1.0f, 0.1f * float(i), 0.05f * float(i % 3), 0.0f)));
+  }
+  const float times[] = {0.01f, 0.02f, 0.3f, 0.5f,  0.51f, 1.9f,    0.1f, 0.25f, 0.24f, -1.0f,
+                         0.6f,  2.0f,  5.0f, 0.49f, 1.0f,  1.0001f, 0.0f, 1.75f, 0.7f};
+  for (Interpolation mode : {Interpolation::Linear, Interpolation::Hermite}) {
+    for (uint32_t start : {0u, 3u, 6u, 1000u}) {
+      uint32_t posCursor = start, rotCursor = start;
+      for (float t : times) {
+        SCOPED_TRACE(::testing::Message() << "t=" << t << " from " << start);
+        EXPECT_EQ(sampleCurve(pos, mode, t, posCursor), sampleCurve(pos, mode, t));
+        EXPECT_EQ(sampleCurve(rot, mode, t, rotCursor), sampleCurve(rot, mode, t));
+      }
+    }
+  }
+}
+
 struct BadClip {
   const char* text;
   const char* expected;  // part of the message
