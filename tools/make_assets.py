@@ -83,7 +83,8 @@ GENERATORS = [
     ("scene kits", lambda tree: [sys.executable, "-c", RUN_ALL] + scripts_in(tree, "tools/kits"),
      ["assets/models/kits/*/*.mesh.json", "assets/textures/kits/*/*.png", "assets/templates/kits/*/*.json"]),
     ("scenes", lambda tree: [sys.executable, "-c", RUN_ALL] + scripts_in(tree, "tools/scenes"),
-     ["assets/scenes/mission_*.json", "assets/scenes/survival.json", "assets/scenes/free_mode.json"]),
+     ["assets/scenes/mission_*.json", "assets/scenes/survival.json", "assets/scenes/free_mode.json",
+      "assets/scenes/crowd_bench.json"]),
 ]
 
 
