@@ -125,10 +125,6 @@ struct WorldImpl {
   bool attachmentsDirty = true;
   bool fullSyncDue = true;
   bool inStep = false;
-  // Syncing for a step that refreshes the boxes of moving (active) volumes before anything
-  // reads them: the sync leaves those to it. A step with a continuous body awake sweeps it
-  // through the boxes before refreshing them, so then the sync refreshes them itself.
-  bool stepRefreshesBoxes = false;
 
   std::unordered_set<PairKey, PairHash> collisionPairs, triggerPairs;
 };

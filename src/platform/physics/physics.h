@@ -204,10 +204,12 @@ class PhysicsWorld : public EngineModule {
   float sweepController(CharacterController* cc, const Vec3& from, const Vec3& delta, Vec3* normal);
 
   // Sync (world.cpp).
-  void sync(bool full);
+  /// `forStep`: a step follows at once and refreshes the boxes of moving (active) volumes
+  /// itself, so the sync leaves those to it.
+  void sync(bool full, bool forStep = false);
   void prepareQuery();
   void resolveOwner(Collider* c);
-  void syncCollider(Collider* c);
+  void syncCollider(Collider* c, bool forStep = false);
   void syncBody(RigidBody* b, bool full);
   void releaseBody(RigidBody* b);
   // Events (world.cpp).

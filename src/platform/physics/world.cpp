@@ -387,7 +387,7 @@ void PhysicsWorld::resolveOwner(Collider* c) {
   }
 }
 
-void PhysicsWorld::syncCollider(Collider* c) {
+void PhysicsWorld::syncCollider(Collider* c, bool forStep) {
   auto& w = *impl_;
   auto& s = *c->state_;
   // An object taken out of play as a template keeps its components: keep it out of the world.
@@ -440,8 +440,7 @@ void PhysicsWorld::syncCollider(Collider* c) {
     s.hasPose = true;
     s.object->setWorldTransform(shapePoseNow(c));
     s.object->setInterpolationWorldTransform(s.object->getWorldTransform());
-    if (s.inWorld && !(w.stepRefreshesBoxes && s.object->isActive()))
-      w.world.updateSingleAabb(s.object.get());
+    if (s.inWorld && !(forStep && s.object->isActive())) w.world.updateSingleAabb(s.object.get());
   }
   if (!s.inWorld) {
     int flags = s.object->getCollisionFlags() &
@@ -631,7 +630,7 @@ void PhysicsWorld::syncBody(RigidBody* b, bool full) {
   }
 }
 
-void PhysicsWorld::sync(bool full) {
+void PhysicsWorld::sync(bool full, bool forStep) {
   auto& w = *impl_;
   if (w.attachmentsDirty) {
     w.attachmentsDirty = false;
@@ -639,10 +638,10 @@ void PhysicsWorld::sync(bool full) {
       if (c->state_->built) resolveOwner(c);
   }
   if (full) {
-    for (size_t i = 0; i < w.colliders.size(); ++i) syncCollider(w.colliders[i]);
+    for (size_t i = 0; i < w.colliders.size(); ++i) syncCollider(w.colliders[i], forStep);
   } else {
     for (Collider* c : takeDirty(w))
-      if (c->state_) syncCollider(c);
+      if (c->state_) syncCollider(c, forStep);
   }
   takeDirty(w);
   for (RigidBody* b : w.bodies)
@@ -687,13 +686,14 @@ void PhysicsWorld::step(float dt) {
     return;
   }
   auto& w = *impl_;
-  w.stepRefreshesBoxes = std::none_of(w.bodies.begin(), w.bodies.end(), [](const RigidBody* b) {
+  // The step refreshes the boxes of moving volumes before anything reads them, unless a
+  // continuous body is awake: that one is swept through the boxes before they are refreshed.
+  const bool continuousAwake = std::any_of(w.bodies.begin(), w.bodies.end(), [](const RigidBody* b) {
     const auto& body = b->state_->body;
     return b->collisionDetection == CollisionDetection::Continuous &&
            (!body || body->isActive() || b->touched_);
   });
-  sync(true);
-  w.stepRefreshesBoxes = false;
+  sync(true, /*forStep=*/!continuousAwake);
 
   // Velocities and this step's forces into Bullet.
   for (RigidBody* b : w.bodies) {

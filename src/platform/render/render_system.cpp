@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <tuple>
@@ -347,9 +348,10 @@ struct RenderSystem::Impl {
   GLuint shadowProg = 0, skyProg = 0, colorProg = 0;
   // The lit programs by the local lights they draw (shaders::kLitBuilds), each made when a
   // frame first needs it, and their uniforms.
-  std::array<GLuint, 4> litBuilt{};
-  std::array<LitUniforms, 4> litBuiltUniforms{};
-  std::array<bool, 4> litTried{};  // in this context: a failed build is not tried again
+  std::array<GLuint, std::size(shaders::kLitBuilds)> litBuilt{};
+  std::array<LitUniforms, std::size(shaders::kLitBuilds)> litBuiltUniforms{};
+  std::array<bool, std::size(shaders::kLitBuilds)>
+      litTried{};  // in this context: a failed build is not tried again
   bool colorTried = false;
   // The lit build of this scene's views: the local lights they have had since the scene came
   // (a light that goes out keeps its loop, which then adds nothing, rather than changing the
