@@ -1,6 +1,8 @@
 #include "app/game.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include "game/register.h"
 #include "platform/anim/system.h"
@@ -9,11 +11,13 @@
 #include "platform/core/assets.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
+#include "platform/core/read_ahead.h"
 #include "platform/core/reflect.h"
 #include "platform/input/input.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_system.h"
+#include "platform/render/texture.h"
 #include "platform/services/config.h"
 #include "platform/services/services.h"
 #include "platform/store/memory_store.h"
@@ -97,6 +101,25 @@ class ScreenSizeBridge final : public EngineModule {
 };
 }  // namespace
 
+namespace {
+// The first scene's files are parsed and its images decoded on worker threads while the modules
+// start: opening the window and the GL context is most of a launch before the first frame.
+void readAheadFirstScene(const Engine& engine, const GameConfig& config) {
+  std::string file = config.firstSceneFile;
+  if (config.firstSceneIndex >= 0) {
+    auto it = engine.buildScenes().find(config.firstSceneIndex);
+    file = it == engine.buildScenes().end() ? std::string() : it->second;
+  }
+  if (file.empty()) return;
+  readahead::setImageDecoder([](const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba) {
+    return Texture::decodeFile(path, w, h, rgba);
+  });
+  // A phone's second core, or up to three of a desktop's.
+  const int cores = int(std::thread::hardware_concurrency());
+  readahead::start(file, std::clamp(cores - 1, 1, 3));
+}
+}  // namespace
+
 Game::Game(const GameConfig& config) : config_(config) {
   EngineConfig ec;
   ec.headless = config.headless;
@@ -105,6 +128,8 @@ Game::Game(const GameConfig& config) : config_(config) {
   ec.assetRoot = config.assetRoot.empty() ? defaultAssetRoot() : config.assetRoot;
   engine_ = std::make_unique<Engine>(ec);
   registerAllTypes();
+  loadBuildTable(*engine_);
+  readAheadFirstScene(*engine_, config);
 
   if (!config.dataDir.empty()) services::setDataDir(config.dataDir);
   if (config.memoryStore)
@@ -150,7 +175,6 @@ Game::Game(const GameConfig& config) : config_(config) {
     services::setKeepAwake(true);
     services::applyKeepAwake();
   }
-  loadBuildTable(*engine_);
 }
 
 Game::~Game() {

@@ -22,6 +22,10 @@ struct GameConfig {
   std::string dataDir;        ///< empty: the platform's app data folder
   bool memoryStore = false;   ///< tests: an in-memory preference store
   bool recordAudio = false;   ///< tests: the recording sound back end
+  /// The scene the run starts in, read ahead on worker threads while the window and the GL
+  /// context come up: a build index, or (index below 0) a scene file; neither: nothing is.
+  int firstSceneIndex = -1;
+  std::string firstSceneFile;
 };
 
 /// Registers every component type of the engine and the game (once per process).

@@ -15,6 +15,7 @@
 #include "game/bot/bot_plans.h"
 #include "platform/core/loader.h"
 #include "platform/core/log.h"
+#include "platform/core/read_ahead.h"
 #include "platform/core/profiler.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
@@ -58,6 +59,15 @@ int runGame(const app::Options& opt) {
   gc.fullscreen = opt.fullscreen;
   gc.assetRoot = opt.assetRoot;
   gc.dataDir = opt.dataDir;
+  // The scene the run starts in, as chosen below once the game is made.
+  if (opt.scene)
+    gc.firstSceneIndex = *opt.scene;
+  else if (!opt.sceneFile.empty())
+    gc.firstSceneFile = opt.sceneFile;
+  else if (auto start = game::botPlanStartScene(opt.bot))
+    gc.firstSceneIndex = *start;
+  else
+    gc.firstSceneIndex = 0;
   // Installed before the game starts, so the first frame (shaders, first uploads) is measured.
   std::optional<FrameProfiler> profiler;
   if (opt.profile) FrameProfiler::install(&profiler.emplace());
@@ -124,6 +134,8 @@ int runGame(const app::Options& opt) {
   } else {
     engine.loadSceneFileNow(app::startSceneFile(), -1);
   }
+
+  readahead::stop();  // what the first scene did not take
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();

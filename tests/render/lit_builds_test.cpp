@@ -46,17 +46,22 @@ TEST(LitBuilds, EveryMixOfLocalLightsLightsTheGroundByTheRule) {
   struct Case {
     const char* name;
     bool spot, point;
+    int farPoints;  // more point lights, out of reach of the ground seen
   };
-  const Case cases[] = {{"no local light", false, false},
-                        {"a spot light", true, false},
-                        {"a point light", false, true},
-                        {"a spot and a point light", true, true}};
+  const Case cases[] = {{"no local light", false, false, 0},
+                        {"a spot light", true, false, 0},
+                        {"a point light", false, true, 0},
+                        {"a spot and a point light", true, true, 0},
+                        {"two point lights", false, true, 1},
+                        {"three point lights: four slots, one empty", false, true, 2},
+                        {"six point lights: the four nearest", false, true, 5}};
   const float lit = kAlbedo * (kAmbient + 0.25f), unlit = kAlbedo * kAmbient;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Lamps l;
     l.spot->setEnabled(c.spot);
     l.point->setEnabled(c.point);
+    for (int i = 0; i < c.farPoints; ++i) l.lamp("Far", {0, 2, -30.0f - 10 * i}, LightType::Point);
     RgbImage img = l.s.frame();
     ASSERT_GT(img.width, 0);
     EXPECT_TRUE(near(pixelAt(img, *l.cam, {-3, 0, 0}), grey(c.spot ? lit : unlit))) << "below the spot";

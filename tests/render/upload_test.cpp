@@ -119,6 +119,81 @@ INSTANTIATE_TEST_SUITE_P(
                                   16}),
     caseName);
 
+// An image whose sides are not powers of two sits in the corner of a larger GL texture, its
+// edges repeated into the rest: drawn by the lit program or as 2D, nearest or smooth, the view
+// shows its own texels, and the smooth edge reads its last column as clamping does.
+TEST(PaddedTexture, DrawsItsOwnTexelsAndClampsAtItsEdgesInEveryPath) {
+  // 3 x 2, top row first: red, green, blue / white, black, grey.
+  const std::vector<uint8_t> texels = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                                       255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 255};
+  struct Case {
+    const char* name;
+    bool gui;
+    TextureFilter filter;
+  };
+  const Case cases[] = {{"lit, nearest", false, TextureFilter::Nearest},
+                        {"lit, smooth", false, TextureFilter::Linear},
+                        {"2D, nearest", true, TextureFilter::Nearest},
+                        {"2D, smooth", true, TextureFilter::Linear}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto texture = std::make_shared<Texture>(3, 2, texels.data(), c.filter);
+    ASSERT_TRUE(texture->storedPadded());
+    EXPECT_EQ(texture->uvScale(), Vec2(0.75f, 1.0f));
+    RenderScene s(kW, kH);
+    RgbImage img;
+    // Where texel (tx, ty) is seen, and the right edge of each row: the 2D quad covers the view;
+    // the lit one (as showTexture's) spans -1.5..1.5 at z = 2, wider than the view is high.
+    std::function<Vec2(float, float)> at;
+    if (c.gui) {
+      s.flatSky(Color::black());
+      s.camera();
+      s.render->render(*s.engine);
+      s.render->beginGui(*s.engine);
+      s.render->draw2d().drawQuad({0, 0, float(kW), float(kH)}, Color::white(), texture.get());
+      s.render->present(*s.engine);
+      img = captureScreen();
+      at = [](float u, float v) { return Vec2(std::min(u * kW, kW - 1.0f), v * kH); };
+    } else {
+      s.flatSky({0, 0, 0});
+      Camera* cam = s.camera();
+      MeshRenderer* r = s.box({0, 0, 2}, Color::white(), false, 0, {3, 3, 1});
+      r->mesh = Mesh::builtin("quad");
+      r->material->texture = texture;
+      img = s.frame();
+      at = [&img, cam](float u, float v) {
+        const Vec3 p = cam->worldToScreenPoint({-1.5f + 3 * u, 1.5f - 3 * v, 2});
+        return Vec2(std::min(p.x, kW - 1.0f), float(img.height - 1) - p.y);
+      };
+    }
+    ASSERT_EQ(img.width, kW);
+    auto seen = [&](float u, float v) {
+      const Vec2 p = at(u, v);
+      return img.pixel(int(p.x), int(p.y));
+    };
+    auto texel = [&](int tx, int ty) {
+      const uint8_t* t = &texels[(size_t(ty) * 3 + size_t(tx)) * 4];
+      return Color(t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f);
+    };
+    for (int ty = 0; ty < 2; ++ty)
+      for (int tx = 0; tx < 3; ++tx)
+        EXPECT_TRUE(near(seen((tx + 0.5f) / 3, (ty + 0.5f) / 2), texel(tx, ty), 0.03f))
+            << "texel " << tx << ", " << ty;
+    // The right edge of each row: its last texel, nothing of the padding past it.
+    for (int ty = 0; ty < 2; ++ty)
+      EXPECT_TRUE(near(seen(0.997f, (ty + 0.5f) / 2), texel(2, ty), 0.01f)) << "right edge of row " << ty;
+  }
+  // Repeated, mipmapped or blank-to-draw-into textures keep their own size in GL.
+  Texture repeated(3, 2, texels.data(), TextureFilter::Linear, TextureWrap::Repeat);
+  Texture mipmapped(3, 2, texels.data(), TextureFilter::Mipmap);
+  Texture blank(3, 2);
+  Texture square(4, 2, nullptr);
+  for (const Texture* t : {&repeated, &mipmapped, &blank, &square}) {
+    EXPECT_FALSE(t->storedPadded());
+    EXPECT_EQ(t->uvScale(), Vec2(1.0f));
+  }
+}
+
 // A mesh file drawn by a moving renderer and merged into a static cell by another: the drawn
 // one lets go of its vertex lists, the merge reads them from the file again after a new
 // context, and both look as before.

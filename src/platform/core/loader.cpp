@@ -8,6 +8,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/read_ahead.h"
 
 namespace qv {
 
@@ -395,6 +396,10 @@ void loadSceneText(Engine& engine, const std::string& text, const std::string& f
 }
 
 void loadSceneFile(Engine& engine, const std::string& file) {
+  if (Json doc; readahead::takeJson(file, doc)) {
+    loadObjects(engine, doc, file);
+    return;
+  }
   std::string err;
   auto text = readAsset(file, &err);
   if (!text) throw SceneLoadError(file + ": cannot read the file (" + err + ")");
@@ -414,10 +419,13 @@ SceneObject* loadTemplateAt(Engine& engine, const std::string& file, int rootLev
       if (outHeight) *outHeight = it->second.height;
       return g;
     }
-  std::string err;
-  auto text = readAsset(file, &err);
-  if (!text) throw SceneLoadError(file + ": cannot read the template (" + err + ")");
-  Json doc = parseFile(file, *text);
+  Json doc;
+  if (!readahead::takeJson(file, doc)) {
+    std::string err;
+    auto text = readAsset(file, &err);
+    if (!text) throw SceneLoadError(file + ": cannot read the template (" + err + ")");
+    doc = parseFile(file, *text);
+  }
   if (!doc.is_object() || !doc.contains("root"))
     throw SceneLoadError(file + ": /: expected {\"root\": {object}}");
   const Json& r = doc["root"];

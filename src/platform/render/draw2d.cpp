@@ -170,7 +170,20 @@ void Draw2D::submit(size_t fromBatch) {
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex2D)), &vertices_[first], GL_STREAM_DRAW);
+  // A texture GL holds inside a larger one is sampled at its share of the coordinates; the
+  // frame's own vertices keep the image's.
+  const Vertex2D* upload = &vertices_[first];
+  for (size_t i = fromBatch; i < batches_.size(); ++i) {
+    const Draw2DBatch& b = batches_[i];
+    const Vec2 uvScale = b.texture ? b.texture->uvScale() : Vec2(1.0f);
+    if (uvScale == Vec2(1.0f) || b.vertexCount == 0) continue;
+    if (upload != scaled_.data()) {
+      scaled_.assign(vertices_.begin() + first, vertices_.end());
+      upload = scaled_.data();
+    }
+    for (uint32_t v = b.firstVertex - first; v < b.firstVertex - first + b.vertexCount; ++v) scaled_[v].uv *= uvScale;
+  }
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(Vertex2D)), upload, GL_STREAM_DRAW);
   for (size_t i = fromBatch; i < batches_.size(); ++i) {
     const Draw2DBatch& b = batches_[i];
     if (b.vertexCount == 0) continue;

@@ -106,6 +106,7 @@ class Draw2D {
   int width_ = 0;
   int height_ = 0;
   std::vector<Vertex2D> vertices_;
+  std::vector<Vertex2D> scaled_;  // what goes up when a batch's texture coordinates are scaled
   std::vector<Draw2DBatch> batches_;
   std::vector<Rect> scissors_;
   size_t flushedBatches_ = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
+#include "platform/core/read_ahead.h"
 #include "platform/render/gl.h"
 
 namespace qv {
@@ -125,50 +126,15 @@ void Mesh::recalculateNormals() {
   dirty_ = true;
 }
 
-// Interleaved layout: position 3, normal 3, uv 2, colour 4 floats.
+// One buffer a list (position 3, normal 3, uv 2, colour 4 floats), the same for every mesh: a
+// driver that compiles vertex fetching for each vertex layout it meets then compiles it once for
+// all meshes, merged cells included.
 unsigned Mesh::glVertexArray() const {
   if (!gl::available()) return 0;
   makeGlNames();
   if (dirty_) {
     restoreLists();
-    if (listVbos_[0]) {  // kept in GL only before: one buffer a list
-      glDeleteBuffers(3, listVbos_);
-      listVbos_[0] = listVbos_[1] = listVbos_[2] = 0;
-    }
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const size_t count = positions_.size();
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * 12 * sizeof(float)), nullptr, GL_STATIC_DRAW);
-    // Interleaved a slice at a time: a merged cell of a million vertices would otherwise need a
-    // second whole copy of itself on the CPU while it goes up.
-    constexpr size_t kSlice = 4096;
-    std::vector<float> data;
-    data.reserve(std::min(count, kSlice) * 12);
-    for (size_t first = 0; first < count; first += kSlice) {
-      data.clear();
-      for (size_t i = first; i < std::min(count, first + kSlice); ++i) {
-        const Vec3& p = positions_[i];
-        const Vec3& n = normals_[i];
-        const Vec2& t = uvs_[i];
-        const Color& c = colors_[i];
-        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y, c.r, c.g, c.b, c.a});
-      }
-      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * 12 * sizeof(float)),
-                      GLsizeiptr(data.size() * sizeof(float)), data.data());
-    }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
-                 GL_STATIC_DRAW);
-    const GLsizei stride = 12 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
-    glBindVertexArray(0);
+    uploadLists(false);
     dirty_ = false;
     // Drawn from GL from here on; the file has the lists for a reader that needs them.
     if (!file_.empty()) {
@@ -215,23 +181,20 @@ void Mesh::makeGlNames() const {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
+    glGenBuffers(3, listVbos_);
     glGeneration_ = gl::generation();
     dirty_ = true;
   }
 }
 
-// One buffer a list, each list freed as soon as GL has it: while a merged cell goes up, the CPU
-// lists and the driver's copy never both hold the whole of it.
-bool Mesh::keepOnlyInGl() {
-  if (!gl::available()) return false;
-  makeGlNames();
-  restoreLists();
-  if (!listVbos_[0]) glGenBuffers(3, listVbos_);
+// Each list into its own buffer of the mesh's vertex array. With `release`, a vertex list is
+// freed as soon as GL has it.
+void Mesh::uploadLists(bool release) const {
   glBindVertexArray(vao_);
-  auto upload = [](GLenum target, GLuint buffer, auto& list) {
+  auto upload = [release](GLenum target, GLuint buffer, auto& list) {
     glBindBuffer(target, buffer);
     glBufferData(target, GLsizeiptr(list.size() * sizeof(list[0])), list.data(), GL_STATIC_DRAW);
-    std::remove_reference_t<decltype(list)>().swap(list);
+    if (release) std::remove_reference_t<decltype(list)>().swap(list);
   };
   auto attribute = [](GLuint index, GLint floats) {
     glEnableVertexAttribArray(index);
@@ -241,14 +204,27 @@ bool Mesh::keepOnlyInGl() {
                 sizeof(Color) == 4 * sizeof(float));
   upload(GL_ARRAY_BUFFER, listVbos_[1], uvs_);  // the smallest first
   attribute(2, 2);
-  upload(GL_ELEMENT_ARRAY_BUFFER, ibo_, indices_);
   upload(GL_ARRAY_BUFFER, vbo_, positions_);
   attribute(0, 3);
   upload(GL_ARRAY_BUFFER, listVbos_[0], normals_);
   attribute(1, 3);
   upload(GL_ARRAY_BUFFER, listVbos_[2], colors_);
   attribute(3, 4);
+  // Last, so a caller that lets go of the indices does so as soon as GL has them.
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
+               GL_STATIC_DRAW);
   glBindVertexArray(0);
+}
+
+// One buffer a list, each list freed as soon as GL has it: while a merged cell goes up, the CPU
+// lists and the driver's copy never both hold the whole of it.
+bool Mesh::keepOnlyInGl() {
+  if (!gl::available()) return false;
+  makeGlNames();
+  restoreLists();
+  uploadLists(true);
+  std::vector<uint32_t>().swap(indices_);
   dirty_ = false;
   file_.clear();  // its owner makes it again, not the file
   listsInFileOnly_ = false;
@@ -463,13 +439,20 @@ std::shared_ptr<Mesh> Mesh::builtin(const std::string& name) {
 // ============================================================================================
 
 std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string& file, std::string* error) {
+  Json j;
+  std::string parseError;
+  if (!parseJsonText(text, j, parseError)) {
+    if (error) *error = "mesh '" + file + "': " + parseError;
+    return nullptr;
+  }
+  return fromDocument(std::move(j), file, error);
+}
+
+std::shared_ptr<Mesh> Mesh::fromDocument(Json j, const std::string& file, std::string* error) {
   auto fail = [&](const std::string& why) -> std::shared_ptr<Mesh> {
     if (error) *error = "mesh '" + file + "': " + why;
     return nullptr;
   };
-  Json j;
-  std::string parseError;
-  if (!parseJsonText(text, j, parseError)) return fail(parseError);
   if (!j.is_object()) return fail("expected an object with \"positions\" and \"indices\"");
   auto floats = [&](const char* key, size_t stride, std::vector<float>& out, bool required) -> std::string {
     if (!j.contains(key)) return required ? std::string("\"") + key + "\" is missing" : std::string();
@@ -534,6 +517,11 @@ std::shared_ptr<Mesh> Mesh::fromJson(const std::string& text, const std::string&
 }
 
 std::shared_ptr<Mesh> Mesh::load(const std::string& assetPath, std::string* error) {
+  if (Json doc; readahead::takeJson(assetPath, doc)) {
+    auto mesh = fromDocument(std::move(doc), assetPath, error);
+    if (mesh) mesh->file_ = assetPath;
+    return mesh;
+  }
   std::string why;
   auto text = readAsset(assetPath, &why);
   if (!text) {

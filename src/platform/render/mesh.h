@@ -68,6 +68,8 @@ class Mesh {
   static std::shared_ptr<Mesh> cached(const std::string& name, std::string* error = nullptr);
   /// Parses mesh JSON text; `file` names the source in errors.
   static std::shared_ptr<Mesh> fromJson(const std::string& text, const std::string& file, std::string* error);
+  /// The same from the parsed document.
+  static std::shared_ptr<Mesh> fromDocument(Json document, const std::string& file, std::string* error);
   static void clearCache();
 
   /// Name it was made from ("builtin:box", the asset path) or empty.
@@ -112,6 +114,7 @@ class Mesh {
   static inline uint64_t made_ = 0;
   uint64_t serial_ = ++made_;
   // Reads the vertex lists from the file again when they were let go.
+  void uploadLists(bool release) const;
   void restoreLists() const {
     if (listsInFileOnly_) readListsAgain();
   }
@@ -129,7 +132,7 @@ class Mesh {
   Bounds bounds_;
   void makeGlNames() const;
   mutable unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
-  mutable unsigned listVbos_[3] = {0, 0, 0};  // normals, uvs, colours of a mesh kept only in GL
+  mutable unsigned listVbos_[3] = {0, 0, 0};  // normals, uvs, colours (vbo_ holds the positions)
   mutable uint64_t glGeneration_ = 0;
   mutable bool dirty_ = true;
 };

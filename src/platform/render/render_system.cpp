@@ -46,8 +46,8 @@ constexpr int kInstanceFloats = 29;  // the matrices, then the material colour (
 
 struct LitUniforms {
   GLint viewProj, shadowMatrix, tiling, emission, tex, lit, camPos, ambient, hasSun, sunDir, sunColor,
-      shadows, receive, shadowStrength, shadowTexel, shadowDistance, shadowMap, spotCount, spotPos, spotDir,
-      spotColor, pointCount, pointPos, pointColor, fogMode, fogColor, fogParams;
+      shadows, receive, shadowStrength, shadowTexel, shadowDistance, shadowMap, spotPos, spotDir, spotColor,
+      pointPos, pointColor, fogMode, fogColor, fogParams;
 };
 
 // The material of one sub-mesh of a drawable, as its items were made.
@@ -346,16 +346,16 @@ struct RenderSystem::Impl {
   // GL objects (made in the context of `glGeneration`).
   uint64_t glGeneration = 0;
   GLuint shadowProg = 0, skyProg = 0, colorProg = 0;
-  // The lit programs by the local lights they draw (shaders::kLitBuilds), each made when a
+  // The lit programs by the light slots they draw (shaders::litBuildFor), each made when a
   // frame first needs it, and their uniforms.
-  std::array<GLuint, std::size(shaders::kLitBuilds)> litBuilt{};
-  std::array<LitUniforms, std::size(shaders::kLitBuilds)> litBuiltUniforms{};
-  std::array<bool, std::size(shaders::kLitBuilds)>
-      litTried{};  // in this context: a failed build is not tried again
+  std::array<GLuint, shaders::kLitBuildCount> litBuilt{};
+  std::array<LitUniforms, shaders::kLitBuildCount> litBuiltUniforms{};
+  std::array<bool, shaders::kLitBuildCount> litTried{};  // in this context: a failed build is not tried again
   bool colorTried = false;
-  // The lit build of this scene's views: the local lights they have had since the scene came
-  // (a light that goes out keeps its loop, which then adds nothing, rather than changing the
-  // program and its compiled variants in the middle of play).
+  // The lit build of this scene's views: slots for the most local lights of each kind the
+  // scene has had since it came (a light that goes out leaves an empty slot, which adds
+  // nothing, rather than changing the program and its compiled variants in the middle of play).
+  int spotsInUse = 0, pointsInUse = 0;
   size_t litInUse = 0;
   GLuint litDrawn = 0;  // the lit program of the camera being drawn, and its uniforms
   LitUniforms lit{};
@@ -436,30 +436,22 @@ struct RenderSystem::Impl {
 
 static LitUniforms litUniformsOf(GLuint p) {
   auto u = [&](const char* name) { return glGetUniformLocation(p, name); };
-  return {u("uViewProj"),    u("uShadowMatrix"),
-          u("uTiling"),      u("uEmission"),
-          u("uTex"),         u("uLit"),
-          u("uCamPos"),      u("uAmbient"),
-          u("uHasSun"),      u("uSunDir"),
-          u("uSunColor"),    u("uShadows"),
-          u("uReceive"),     u("uShadowStrength"),
-          u("uShadowTexel"), u("uShadowDistance"),
-          u("uShadowMap"),   u("uSpotCount"),
-          u("uSpotPos"),     u("uSpotDir"),
-          u("uSpotColor"),   u("uPointCount"),
-          u("uPointPos"),    u("uPointColor"),
-          u("uFogMode"),     u("uFogColor"),
+  return {u("uViewProj"),       u("uShadowMatrix"), u("uTiling"),     u("uEmission"),
+          u("uTex"),            u("uLit"),          u("uCamPos"),     u("uAmbient"),
+          u("uHasSun"),         u("uSunDir"),       u("uSunColor"),   u("uShadows"),
+          u("uReceive"),        u("uShadowStrength"), u("uShadowTexel"), u("uShadowDistance"),
+          u("uShadowMap"),      u("uSpotPos"),      u("uSpotDir"),    u("uSpotColor"),
+          u("uPointPos"),       u("uPointColor"),   u("uFogMode"),    u("uFogColor"),
           u("uFogParams")};
 }
 
-// The lit build for a view's local lights (index into shaders::kLitBuilds), made when first
-// needed; a build that failed draws with the one without local lights instead.
+// The lit build for a scene's light slots (shaders::litBuildFor), made when first needed; a
+// build that failed draws with the one without local lights instead.
 size_t RenderSystem::Impl::ensureLit(size_t build) {
   if (!litTried[build]) {
     litTried[build] = true;
-    const shaders::LitBuild& b = shaders::kLitBuilds[build];
-    litBuilt[build] =
-        gl::buildProgram(b.name, shaders::kLitVertex, std::string(b.defines) + shaders::kLitFragment);
+    litBuilt[build] = gl::buildProgram(shaders::litBuildName(build).c_str(), shaders::kLitVertex,
+                                       shaders::litBuildDefines(build) + shaders::kLitFragment);
     litBuiltUniforms[build] = litUniformsOf(litBuilt[build]);
   }
   if (!litBuilt[build] && build != 0) return ensureLit(0);
@@ -495,9 +487,9 @@ void RenderSystem::Impl::ensureGl(size_t litBuild) {
   // The programs this frame draws with, handed to the driver together (see buildPrograms):
   // the lit build of this frame's lights, the shadow and the sky. Other lit builds and the
   // colour program (lines, particles) wait for the first frame that draws with them.
-  const shaders::LitBuild& lb = shaders::kLitBuilds[litBuild];
+  const std::string litName = shaders::litBuildName(litBuild);
   const gl::ProgramSource sources[] = {
-      {lb.name, shaders::kLitVertex, std::string(lb.defines) + shaders::kLitFragment},
+      {litName.c_str(), shaders::kLitVertex, shaders::litBuildDefines(litBuild) + shaders::kLitFragment},
       {"shadow", shaders::kShadowVertex, shaders::kShadowFragment},
       {"sky", shaders::kSkyVertex, shaders::kSkyFragment}};
   const std::vector<unsigned> programs = gl::buildPrograms(sources);
@@ -558,7 +550,14 @@ void RenderSystem::Impl::ensureGl(size_t litBuild) {
     glDeleteFramebuffers(1, &shadowFbo);
     shadowFbo = 0;
   }
+  // The shadow map and the screen are cleared now and the driver sent off: a software driver's
+  // threads then touch their memory for the first time while this thread builds the first
+  // frame's shaders, not after.
+  if (shadowFbo) glClear(GL_DEPTH_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFlush();
   keepFbo = keepRbo = 0;
   keptValid = false;
   gl::checkErrors("render set-up");
@@ -1182,6 +1181,30 @@ void RenderSystem::Impl::countBatches(bool shadowPass) {
   }
 }
 
+// Points the bound vertex array's instance attributes (model matrix, normal matrix, colour) at
+// instance `first` of `buffer`.
+static void bindInstances(GLuint buffer, uint32_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const GLsizei stride = kInstanceFloats * sizeof(float);
+  const size_t base = size_t(first) * kInstanceFloats * sizeof(float);
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(GLuint(4 + c));
+    glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + size_t(c) * 4 * sizeof(float)));
+    glVertexAttribDivisor(GLuint(4 + c), 1);
+  }
+  for (int c = 0; c < 3; ++c) {
+    glEnableVertexAttribArray(GLuint(8 + c));
+    glVertexAttribPointer(GLuint(8 + c), 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + (16 + size_t(c) * 3) * sizeof(float)));
+    glVertexAttribDivisor(GLuint(8 + c), 1);
+  }
+  glEnableVertexAttribArray(11);
+  glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(base + size_t(kMatrixFloats) * sizeof(float)));
+  glVertexAttribDivisor(11, 1);
+}
+
 void RenderSystem::Impl::submitBatches(bool shadowPass) {
   if (batches.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -1195,25 +1218,7 @@ void RenderSystem::Impl::submitBatches(bool shadowPass) {
     GLuint vao = b.mesh->glVertexArray();
     if (!vao) continue;
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    const GLsizei stride = kInstanceFloats * sizeof(float);
-    size_t base = size_t(b.firstInstance) * kInstanceFloats * sizeof(float);
-    for (int c = 0; c < 4; ++c) {
-      glEnableVertexAttribArray(GLuint(4 + c));
-      glVertexAttribPointer(GLuint(4 + c), 4, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + size_t(c) * 4 * sizeof(float)));
-      glVertexAttribDivisor(GLuint(4 + c), 1);
-    }
-    for (int c = 0; c < 3; ++c) {
-      glEnableVertexAttribArray(GLuint(8 + c));
-      glVertexAttribPointer(GLuint(8 + c), 3, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(base + (16 + size_t(c) * 3) * sizeof(float)));
-      glVertexAttribDivisor(GLuint(8 + c), 1);
-    }
-    glEnableVertexAttribArray(11);
-    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + size_t(kMatrixFloats) * sizeof(float)));
-    glVertexAttribDivisor(11, 1);
+    bindInstances(instanceVbo, b.firstInstance);
     // Triangles are clockwise from outside; a mirrored matrix turns them round.
     int wantCw = b.mirrored ? 0 : 1;
     if (wantCw != frontCw) {
@@ -1224,9 +1229,11 @@ void RenderSystem::Impl::submitBatches(bool shadowPass) {
       const Material& m = *b.material;
       glUniform3f(lit.emission, m.emission.r, m.emission.g, m.emission.b);
       glUniform1i(lit.lit, m.lit ? 1 : 0);
-      glUniform2f(lit.tiling, m.tiling.x, m.tiling.y);
+      const Texture* tex = m.texture ? m.texture.get() : Texture::white();
+      const Vec2 uvScale = tex->uvScale();
+      glUniform2f(lit.tiling, m.tiling.x * uvScale.x, m.tiling.y * uvScale.y);
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, (m.texture ? m.texture.get() : Texture::white())->glName());
+      glBindTexture(GL_TEXTURE_2D, tex->glName());
       bool wantCull = !m.doubleSided;
       if (wantCull != cullOn) {
         if (wantCull)
@@ -1338,7 +1345,10 @@ void RenderSystem::Impl::drawColorVerts(GLenum mode, const Texture* tex, bool ad
   ++stats.otherDrawCalls;
   if (!glReady()) return;
   PhaseTimer glTimer(FramePhase::GlSubmit);
-  glBindTexture(GL_TEXTURE_2D, (tex ? tex : Texture::white())->glName());
+  if (!tex) tex = Texture::white();
+  if (const Vec2 uvScale = tex->uvScale(); uvScale != Vec2(1.0f))
+    for (ColorVertex& v : colorVerts) v.uv *= uvScale;
+  glBindTexture(GL_TEXTURE_2D, tex->glName());
   if (additive)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   else
@@ -1459,7 +1469,8 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     glUniform1f(lit.shadowTexel, 1.0f / float(std::clamp(config.shadowMapSize, 256, 8192)));
     glUniform1f(lit.shadowDistance, shadowDistance);
     setFog(lit.fogMode, lit.fogColor, lit.fogParams, look);
-    float pos[16], dir[16], col[12];
+    // Every slot of the build is set; those past this view's lights get no colour.
+    float pos[16] = {}, dir[16] = {}, col[12] = {};
     for (size_t i = 0; i < spots.size(); ++i) {
       Vec3 p = spots[i]->transform().position(), f = spots[i]->transform().forward();
       float k = std::clamp(spots[i]->intensity, 0.0f, 8.0f);
@@ -1471,12 +1482,14 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
       float* cc = &col[i * 3];
       cc[0] = spots[i]->color.r * k, cc[1] = spots[i]->color.g * k, cc[2] = spots[i]->color.b * k;
     }
-    glUniform1i(lit.spotCount, int(spots.size()));
-    if (!spots.empty()) {
-      glUniform4fv(lit.spotPos, GLsizei(spots.size()), pos);
-      glUniform4fv(lit.spotDir, GLsizei(spots.size()), dir);
-      glUniform3fv(lit.spotColor, GLsizei(spots.size()), col);
+    for (size_t i = spots.size(); i < 4; ++i) pos[i * 4 + 3] = 1.0f;  // a range, not a division by 0
+    if (const int slots = shaders::litSpotSlots(build); slots > 0) {
+      glUniform4fv(lit.spotPos, slots, pos);
+      glUniform4fv(lit.spotDir, slots, dir);
+      glUniform3fv(lit.spotColor, slots, col);
     }
+    std::fill(std::begin(pos), std::end(pos), 0.0f);
+    std::fill(std::begin(col), std::end(col), 0.0f);
     for (size_t i = 0; i < points.size(); ++i) {
       Vec3 p = points[i]->transform().position();
       float k = std::clamp(points[i]->intensity, 0.0f, 8.0f);
@@ -1485,10 +1498,10 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
       float* cc = &col[i * 3];
       cc[0] = points[i]->color.r * k, cc[1] = points[i]->color.g * k, cc[2] = points[i]->color.b * k;
     }
-    glUniform1i(lit.pointCount, int(points.size()));
-    if (!points.empty()) {
-      glUniform4fv(lit.pointPos, GLsizei(points.size()), pos);
-      glUniform3fv(lit.pointColor, GLsizei(points.size()), col);
+    for (size_t i = points.size(); i < 4; ++i) pos[i * 4 + 3] = 1.0f;
+    if (const int slots = shaders::litPointSlots(build); slots > 0) {
+      glUniform4fv(lit.pointPos, slots, pos);
+      glUniform3fv(lit.pointColor, slots, col);
     }
     submitBatches(false);
   }
@@ -1670,16 +1683,20 @@ void RenderSystem::render(Engine& engine) {
   SceneLook look = LookSettings::current();
   m.lights.clear();
   const Light* sun = nullptr;
+  int spots = 0, points = 0;
   for (Light* l : engine.scene().live<Light>()) {
     if (!l->enabled() || l->intensity <= 0) continue;
     if (l->type == LightType::Directional) {
       if (!sun) sun = l;
     } else {
       m.lights.push_back(l);
-      // Every view draws the nearest of the same lights: one lit build serves them all.
-      m.litInUse |= l->type == LightType::Spot ? 1 : l->type == LightType::Point ? 2 : 0;
+      ++(l->type == LightType::Spot ? spots : points);
     }
   }
+  // Every view draws the nearest of the same lights: one lit build serves them all.
+  m.spotsInUse = std::max(m.spotsInUse, std::min(spots, Light::kMaxSpotLights));
+  m.pointsInUse = std::max(m.pointsInUse, std::min(points, Light::kMaxPointLights));
+  m.litInUse = shaders::litBuildFor(m.spotsInUse, m.pointsInUse);
   if (m.window && gl::available()) {
     PhaseTimer glTimer(FramePhase::GlSubmit);
     m.ensureGl(m.litInUse);
@@ -1825,7 +1842,9 @@ void RenderSystem::present(Engine&) {
 
 void RenderSystem::sceneUnloading(Engine&) {
   impl_->lines.clear();
-  impl_->litInUse = 0;  // the next scene starts with the lights it has
+  // The next scene starts with the lights it has.
+  impl_->spotsInUse = impl_->pointsInUse = 0;
+  impl_->litInUse = 0;
 }
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 // GLSL ES 3.00 bodies of the scene shaders (gl::buildProgram adds the version line).
+#include <cstddef>
+#include <string>
 
 namespace qv::shaders {
 
@@ -41,21 +43,36 @@ void main() {
 }
 )";
 
-// The lit fragment shader is built for the local lights a view has, with its lines of kLitBuilds
-// before it: "lit" (no spot or point light, as most views), "lit_spots", "lit_points" and
-// "lit_spots_points". A loop over lights is a large part of the shader's code, which a driver
-// compiles again for every pipeline state the program is drawn with, and with no light of its
-// kind it adds nothing to a pixel. Index: 1 with spot lights, 2 with point lights.
-struct LitBuild {
-  const char* name;
-  const char* defines;
-};
-inline constexpr LitBuild kLitBuilds[4] = {
-    {"lit", "#define SPOT_LIGHTS 0\n#define POINT_LIGHTS 0\n"},
-    {"lit_spots", "#define SPOT_LIGHTS 1\n#define POINT_LIGHTS 0\n"},
-    {"lit_points", "#define SPOT_LIGHTS 0\n#define POINT_LIGHTS 1\n"},
-    {"lit_spots_points", "#define SPOT_LIGHTS 1\n#define POINT_LIGHTS 1\n"},
-};
+// The lit fragment shader is built for the local lights a scene has: SPOT_SLOTS and
+// POINT_SLOTS, each 0, 1, 2 or 4, are defined before it (litBuildName and litBuildDefines). A
+// slot whose light is missing has no colour and adds nothing. Slots are a constant count rather
+// than a loop to a uniform count: a driver compiles a light indexed by a loop variable into
+// per-pixel loads, and that made the first draw's compile of a scene with one point light
+// nearly twice as slow on software drivers. Most views have no local light or one.
+inline constexpr int kLightSlotSizes[4] = {0, 1, 2, 4};
+inline constexpr size_t kLitBuildCount = 16;  // spot slot size index * 4 + point slot size index
+
+// The build index of a scene with `spots` spot and `points` point lights (more than 4 count as
+// 4).
+inline size_t litBuildFor(int spots, int points) {
+  auto sizeIndex = [](int n) { return n <= 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : 3; };
+  return size_t(sizeIndex(spots) * 4 + sizeIndex(points));
+}
+inline int litSpotSlots(size_t build) {
+  return kLightSlotSizes[build / 4];
+}
+inline int litPointSlots(size_t build) {
+  return kLightSlotSizes[build % 4];
+}
+// "lit" without local lights, else e.g. "lit_s1_p0".
+inline std::string litBuildName(size_t build) {
+  if (build == 0) return "lit";
+  return "lit_s" + std::to_string(litSpotSlots(build)) + "_p" + std::to_string(litPointSlots(build));
+}
+inline std::string litBuildDefines(size_t build) {
+  return "#define SPOT_SLOTS " + std::to_string(litSpotSlots(build)) + "\n#define POINT_SLOTS " +
+         std::to_string(litPointSlots(build)) + "\n";
+}
 
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
@@ -78,16 +95,14 @@ uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uShadowDistance;
 uniform sampler2DShadow uShadowMap;
-#if SPOT_LIGHTS
-uniform int uSpotCount;
-uniform vec4 uSpotPos[4];
-uniform vec4 uSpotDir[4];
-uniform vec3 uSpotColor[4];
+#if SPOT_SLOTS > 0
+uniform vec4 uSpotPos[SPOT_SLOTS];
+uniform vec4 uSpotDir[SPOT_SLOTS];
+uniform vec3 uSpotColor[SPOT_SLOTS];
 #endif
-#if POINT_LIGHTS
-uniform int uPointCount;
-uniform vec4 uPointPos[4];
-uniform vec3 uPointColor[4];
+#if POINT_SLOTS > 0
+uniform vec4 uPointPos[POINT_SLOTS];
+uniform vec3 uPointColor[POINT_SLOTS];
 #endif
 uniform int uFogMode;
 uniform vec3 uFogColor;
@@ -130,11 +145,8 @@ void main() {
       float s = (uShadows != 0 && uReceive != 0 && ndl > 0.0) ? sunShadow(camDist) : 1.0;
       light += uSunColor * ndl * (1.0 - uShadowStrength * (1.0 - s));
     }
-    // The light loops run to the renderer's counts (at most 4) rather than to a constant: a
-    // constant bound gets unrolled, and the unrolled body makes the first draw's shader compile
-    // several times slower on software drivers, for the same result.
-#if SPOT_LIGHTS
-    for (int i = 0; i < uSpotCount; ++i) {
+#if SPOT_SLOTS > 0
+    for (int i = 0; i < SPOT_SLOTS; ++i) {
       vec3 l = uSpotPos[i].xyz - vWorld;
       float d = length(l);
       l /= max(d, 0.0001);
@@ -143,8 +155,8 @@ void main() {
       light += uSpotColor[i] * max(dot(n, l), 0.0) * att * att * cone;
     }
 #endif
-#if POINT_LIGHTS
-    for (int i = 0; i < uPointCount; ++i) {
+#if POINT_SLOTS > 0
+    for (int i = 0; i < POINT_SLOTS; ++i) {
       vec3 l = uPointPos[i].xyz - vWorld;
       float d = length(l);
       l /= max(d, 0.0001);
@@ -173,19 +185,22 @@ inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// One triangle over the viewport; the direction of each pixel picks the sky colour.
+// One triangle over the viewport; the direction of each pixel picks the sky colour. The
+// direction is linear across the screen before it is normalised, so the corners work it out and
+// the pixels only normalise it (the far point's w is positive for every camera and is left
+// out): a matrix in each pixel made the first draw's compile much slower on software drivers.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  vDir = (uInvViewProj * vec4(p, 1.0, 1.0)).xyz;
   gl_Position = vec4(p, 0.999, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vDir;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -193,9 +208,7 @@ uniform int uFog;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w);
-  float h = dir.y;
+  float h = normalize(vDir).y;
   vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, sqrt(h)) : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
   if (uFog != 0) c = mix(uFogColor, c, smoothstep(0.0, 0.35, h));
   fragColor = vec4(c, 1.0);

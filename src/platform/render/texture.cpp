@@ -8,6 +8,7 @@
 
 #include "platform/core/assets.h"
 #include "platform/core/log.h"
+#include "platform/core/read_ahead.h"
 #include "platform/render/gl.h"
 
 namespace qv {
@@ -56,6 +57,14 @@ bool jpegHuffmanTablesFit(const std::vector<unsigned char>& b) {
 // Reads and decodes an image asset into `out` (w*h*4 bytes, top row first).
 bool decodeImage(const std::string& assetPath, int& w, int& h, std::vector<uint8_t>& out,
                  std::string* error) {
+  if (readahead::takeImage(assetPath, w, h, out)) return true;
+  return Texture::decodeFile(assetPath, w, h, out, error);
+}
+
+}  // namespace
+
+bool Texture::decodeFile(const std::string& assetPath, int& w, int& h, std::vector<uint8_t>& out,
+                         std::string* error) {
   std::string why;
   auto bytes = readAssetBytes(assetPath, &why);
   if (!bytes) {
@@ -86,8 +95,6 @@ bool decodeImage(const std::string& assetPath, int& w, int& h, std::vector<uint8
   return true;
 }
 
-}  // namespace
-
 Texture::Texture(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap)
     : filter_(filter), wrap_(wrap) {
   reset(width, height, rgba);
@@ -104,6 +111,7 @@ void Texture::reset(int width, int height, const uint8_t* rgba) {
   patches_.clear();
   patchBytes_ = 0;
   patchesInGl_ = 0;
+  madeBlank_ = !rgba;
   if (rgba) {
     pixels_.assign(rgba, rgba + size_t(width_) * size_t(height_) * 4);
     whole_ = true;
@@ -217,6 +225,7 @@ std::shared_ptr<Texture> Texture::load(const std::string& assetPath, std::string
   auto t = std::make_shared<Texture>(w, h);
   t->pixels_ = std::move(rgba);
   t->whole_ = true;
+  t->madeBlank_ = false;
   t->fromFile_ = true;
   t->path_ = assetPath;
   return t;
@@ -254,13 +263,70 @@ void Texture::applySampling() const {
   samplingDirty_ = false;
 }
 
+namespace {
+bool powerOfTwo(int n) {
+  return n > 0 && (n & (n - 1)) == 0;
+}
+int powerOfTwoAtLeast(int n) {
+  int p = 1;
+  while (p < n) p *= 2;
+  return p;
+}
+}  // namespace
+
+bool Texture::storedPadded() const {
+  return !(powerOfTwo(width_) && powerOfTwo(height_)) && wrap_ == TextureWrap::Clamp &&
+         filter_ != TextureFilter::Mipmap && !madeBlank_;
+}
+
+Vec2 Texture::uvScale() const {
+  if (!storedPadded()) return Vec2(1.0f);
+  // Exact: a power of two divides without rounding.
+  return Vec2(float(width_) / float(powerOfTwoAtLeast(width_)), float(height_) / float(powerOfTwoAtLeast(height_)));
+}
+
+// The padding right of and below the image (already in GL at 0, 0): its right column repeated
+// to the right, then its bottom row (with that column's end) repeated down. Clamping past the
+// image's edges then reads what clamping the image alone reads.
+void Texture::uploadPadding(int glWidth, int glHeight) const {
+  std::vector<uint8_t> block;
+  if (glWidth > width_) {
+    const int extra = glWidth - width_;
+    block.resize(size_t(extra) * size_t(height_) * 4);
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* edge = &pixels_[(size_t(y) * size_t(width_) + size_t(width_ - 1)) * 4];
+      for (int x = 0; x < extra; ++x) std::memcpy(&block[(size_t(y) * size_t(extra) + size_t(x)) * 4], edge, 4);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, width_, 0, extra, height_, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+  }
+  if (glHeight > height_) {
+    block.resize(size_t(glWidth) * 4);
+    const uint8_t* bottom = &pixels_[size_t(height_ - 1) * size_t(width_) * 4];
+    std::memcpy(block.data(), bottom, size_t(width_) * 4);
+    for (int x = width_; x < glWidth; ++x) std::memcpy(&block[size_t(x) * 4], bottom + size_t(width_ - 1) * 4, 4);
+    for (int y = height_; y < glHeight; ++y)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, glWidth, 1, GL_RGBA, GL_UNSIGNED_BYTE, block.data());
+  }
+}
+
 // The whole image into a fresh GL copy. A file's texture lets go of its pixels afterwards: a
 // new context decodes the file again.
 void Texture::uploadWhole() const {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  paddedInGl_ = storedPadded();
+  if (paddedInGl_ && !whole_) makeCpuCopy();  // the padding repeats the image's edges
   if (!whole_ && fromFile_) makeCpuCopy();
   // Rows go up top row first, so uv v = 0 samples the top of the image.
-  if (whole_) {
+  if (whole_ && paddedInGl_) {
+    const int glWidth = powerOfTwoAtLeast(width_), glHeight = powerOfTwoAtLeast(height_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, glWidth, glHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+    uploadPadding(glWidth, glHeight);
+    if (fromFile_ && !keepWhole_) {
+      std::vector<uint8_t>().swap(pixels_);
+      whole_ = false;
+    }
+  } else if (whole_) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     if (fromFile_ && !keepWhole_) {
       std::vector<uint8_t>().swap(pixels_);
@@ -301,6 +367,7 @@ unsigned Texture::glName() const {
     glGeneration_ = gl::generation();
     dirty_ = samplingDirty_ = true;
   }
+  if (paddedInGl_ != storedPadded()) dirty_ = true;  // filter or wrap changed what GL must hold
   const bool newPatches = patchesInGl_ < patches_.size();
   if (dirty_ || newPatches || samplingDirty_) {
     glBindTexture(GL_TEXTURE_2D, glName_);

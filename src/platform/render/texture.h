@@ -54,6 +54,10 @@ class Texture {
   static std::shared_ptr<Texture> load(const std::string& assetPath, std::string* error = nullptr);
   /// Like load, but shares one Texture per path for the run of the app (the FieldCodec uses it).
   static std::shared_ptr<Texture> cached(const std::string& assetPath, std::string* error = nullptr);
+  /// Reads and decodes an image asset into RGBA8 (w*h*4 bytes, top row first); false, with
+  /// the file and the reason in `error`, when it cannot. Safe on any thread.
+  static bool decodeFile(const std::string& assetPath, int& w, int& h, std::vector<uint8_t>& rgba,
+                         std::string* error = nullptr);
   /// Drops the cache's references (textures still held by fields stay alive).
   static void clearCache();
   /// A 1x1 opaque white texture (untextured draws sample it). Shared.
@@ -88,6 +92,17 @@ class Texture {
   /// Render module only.
   unsigned glName() const;
 
+  /// Whether GL holds the image in the top-left corner of a power-of-two texture, the rest
+  /// filled with its right column and bottom row. So are images whose sides are not both
+  /// powers of two, clamped, without mip levels, and not made blank to be drawn into: a
+  /// driver that builds its sampling code for each kind of texture a shader meets then needs
+  /// one kind for the HUD and menus. Sampled inside the image, and clamped past its edges, it
+  /// reads as the image itself would.
+  bool storedPadded() const;
+  /// What a draw multiplies its texture coordinates by: the image's share of the GL texture
+  /// ((1, 1) unless storedPadded). Render module only.
+  Vec2 uvScale() const;
+
   /// Counts the textures made in this run: the order they were made in, which does not hang
   /// on where they sit in memory (the renderer sorts by it).
   uint64_t serial() const { return serial_; }
@@ -102,6 +117,7 @@ class Texture {
   };
   void applySampling() const;
   void uploadWhole() const;
+  void uploadPadding(int glWidth, int glHeight) const;
   void uploadPatches() const;
   // Makes pixels_ the whole image again (from the file or the patches); false when the file
   // can no longer be read (logged once).
@@ -116,6 +132,7 @@ class Texture {
   mutable std::vector<uint8_t> pixels_;
   mutable bool whole_ = true;
   bool fromFile_ = false;           // the image is the file's, unchanged
+  bool madeBlank_ = false;          // made (or reset) with no pixels, to be drawn into
   mutable bool keepWhole_ = false;  // pixels() handed the copy out: it stays
   mutable std::vector<Patch> patches_;
   mutable size_t patchBytes_ = 0;
@@ -125,6 +142,7 @@ class Texture {
   mutable bool dirty_ = true;          // the whole image goes up again
   mutable size_t patchesInGl_ = 0;     // patches already in the GL copy
   mutable bool samplingDirty_ = true;  // filter or wrap changed since upload
+  mutable bool paddedInGl_ = false;    // the GL copy is storedPadded's
   mutable bool reloadFailed_ = false;  // the file was gone when a new context needed it
 };
 
