@@ -7,6 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/core/assets.h"
 
@@ -26,7 +29,10 @@ bool fakeDecode(const std::string& path, int& w, int& h, std::vector<uint8_t>& r
 }
 
 struct ReadAhead : testing::Test {
-  fs::path root = fs::temp_directory_path() / "qv-read-ahead";
+  // One folder a test and process: the test runner runs the cases side by side.
+  fs::path root = fs::temp_directory_path() /
+                  ("qv-read-ahead-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(getpid()));
   std::string saved = assetRoot();
   void SetUp() override {
     fs::remove_all(root);
