@@ -46,8 +46,8 @@ constexpr int kInstanceFloats = 29;  // the matrices, then the material colour (
 
 struct LitUniforms {
   GLint viewProj, shadowMatrix, tiling, emission, tex, lit, camPos, ambient, hasSun, sunDir, sunColor,
-      shadows, receive, shadowStrength, shadowTexel, shadowDistance, shadowMap, spotPos, spotDir, spotColor,
-      pointPos, pointColor, fogMode, fogColor, fogParams;
+      shadows, receive, shadowStrength, shadowTexel, shadowDistance, shadowMap, spotCount, spotPos, spotDir,
+      spotColor, pointCount, pointPos, pointColor, fogMode, fogColor, fogParams;
 };
 
 // The material of one sub-mesh of a drawable, as its items were made.
@@ -440,9 +440,9 @@ static LitUniforms litUniformsOf(GLuint p) {
           u("uTex"),            u("uLit"),          u("uCamPos"),     u("uAmbient"),
           u("uHasSun"),         u("uSunDir"),       u("uSunColor"),   u("uShadows"),
           u("uReceive"),        u("uShadowStrength"), u("uShadowTexel"), u("uShadowDistance"),
-          u("uShadowMap"),      u("uSpotPos"),      u("uSpotDir"),    u("uSpotColor"),
-          u("uPointPos"),       u("uPointColor"),   u("uFogMode"),    u("uFogColor"),
-          u("uFogParams")};
+          u("uShadowMap"),      u("uSpotCount"),    u("uSpotPos"),    u("uSpotDir"),
+          u("uSpotColor"),      u("uPointCount"),   u("uPointPos"),   u("uPointColor"),
+          u("uFogMode"),        u("uFogColor"),     u("uFogParams")};
 }
 
 // The lit build for a scene's light slots (shaders::litBuildFor), made when first needed; a
@@ -1483,6 +1483,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
       cc[0] = spots[i]->color.r * k, cc[1] = spots[i]->color.g * k, cc[2] = spots[i]->color.b * k;
     }
     for (size_t i = spots.size(); i < 4; ++i) pos[i * 4 + 3] = 1.0f;  // a range, not a division by 0
+    glUniform1i(lit.spotCount, int(spots.size()));  // the four-slot build's loop
     if (const int slots = shaders::litSpotSlots(build); slots > 0) {
       glUniform4fv(lit.spotPos, slots, pos);
       glUniform4fv(lit.spotDir, slots, dir);
@@ -1499,6 +1500,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
       cc[0] = points[i]->color.r * k, cc[1] = points[i]->color.g * k, cc[2] = points[i]->color.b * k;
     }
     for (size_t i = points.size(); i < 4; ++i) pos[i * 4 + 3] = 1.0f;
+    glUniform1i(lit.pointCount, int(points.size()));
     if (const int slots = shaders::litPointSlots(build); slots > 0) {
       glUniform4fv(lit.pointPos, slots, pos);
       glUniform3fv(lit.pointColor, slots, col);

@@ -44,11 +44,12 @@ void main() {
 )";
 
 // The lit fragment shader is built for the local lights a scene has: SPOT_SLOTS and
-// POINT_SLOTS, each 0, 1, 2 or 4, are defined before it (litBuildName and litBuildDefines). A
-// slot whose light is missing has no colour and adds nothing. Slots are a constant count rather
-// than a loop to a uniform count: a driver compiles a light indexed by a loop variable into
-// per-pixel loads, and that made the first draw's compile of a scene with one point light
-// nearly twice as slow on software drivers. Most views have no local light or one.
+// POINT_SLOTS, each 0, 1, 2 or 4, are defined before it (litBuildName and litBuildDefines). One
+// or two slots are a constant count, each compiled on its own; a slot whose light is missing has
+// no colour and adds nothing. Four slots are a loop to the renderer's count (uSpotCount,
+// uPointCount). A driver compiles a light indexed by a loop variable into per-pixel loads, which
+// made the first draw's compile of a scene with one point light nearly twice as slow on software
+// drivers; four lights each compiled on its own cost more than the loop.
 inline constexpr int kLightSlotSizes[4] = {0, 1, 2, 4};
 inline constexpr size_t kLitBuildCount = 16;  // spot slot size index * 4 + point slot size index
 
@@ -95,6 +96,18 @@ uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform float uShadowDistance;
 uniform sampler2DShadow uShadowMap;
+#if SPOT_SLOTS > 2
+uniform int uSpotCount;
+#define SPOT_COUNT uSpotCount
+#else
+#define SPOT_COUNT SPOT_SLOTS
+#endif
+#if POINT_SLOTS > 2
+uniform int uPointCount;
+#define POINT_COUNT uPointCount
+#else
+#define POINT_COUNT POINT_SLOTS
+#endif
 #if SPOT_SLOTS > 0
 uniform vec4 uSpotPos[SPOT_SLOTS];
 uniform vec4 uSpotDir[SPOT_SLOTS];
@@ -146,7 +159,7 @@ void main() {
       light += uSunColor * ndl * (1.0 - uShadowStrength * (1.0 - s));
     }
 #if SPOT_SLOTS > 0
-    for (int i = 0; i < SPOT_SLOTS; ++i) {
+    for (int i = 0; i < SPOT_COUNT; ++i) {
       vec3 l = uSpotPos[i].xyz - vWorld;
       float d = length(l);
       l /= max(d, 0.0001);
@@ -156,7 +169,7 @@ void main() {
     }
 #endif
 #if POINT_SLOTS > 0
-    for (int i = 0; i < POINT_SLOTS; ++i) {
+    for (int i = 0; i < POINT_COUNT; ++i) {
       vec3 l = uPointPos[i].xyz - vWorld;
       float d = length(l);
       l /= max(d, 0.0001);
