@@ -59,7 +59,8 @@ int runGame(const app::Options& opt) {
   gc.fullscreen = opt.fullscreen;
   gc.assetRoot = opt.assetRoot;
   gc.dataDir = opt.dataDir;
-  // The scene the run starts in, as chosen below once the game is made.
+  // The scene the run starts in: the game reads it ahead while it starts, and it is loaded
+  // below once the game is made.
   if (opt.scene)
     gc.firstSceneIndex = *opt.scene;
   else if (!opt.sceneFile.empty())
@@ -119,18 +120,13 @@ int runGame(const app::Options& opt) {
     captures[c.frame] = path;
   }
 
-  if (opt.scene) {
-    if (!engine.buildScenes().count(*opt.scene)) {
-      std::fprintf(stderr, "quorvex: no scene has build index %d\n", *opt.scene);
-      return 1;
-    }
-    engine.loadSceneNow(*opt.scene);
-  } else if (!opt.sceneFile.empty()) {
-    engine.loadSceneFileNow(opt.sceneFile, -1);
-  } else if (auto start = game::botPlanStartScene(opt.bot)) {
-    engine.loadSceneNow(*start);
-  } else if (engine.buildScenes().count(0)) {
-    engine.loadSceneNow(0);
+  if (!gc.firstSceneFile.empty()) {
+    engine.loadSceneFileNow(gc.firstSceneFile, -1);
+  } else if (engine.buildScenes().count(gc.firstSceneIndex)) {
+    engine.loadSceneNow(gc.firstSceneIndex);
+  } else if (opt.scene) {
+    std::fprintf(stderr, "quorvex: no scene has build index %d\n", *opt.scene);
+    return 1;
   } else {
     engine.loadSceneFileNow(app::startSceneFile(), -1);
   }

@@ -356,7 +356,7 @@ struct RenderSystem::Impl {
   // scene has had since it came (a light that goes out leaves an empty slot, which adds
   // nothing, rather than changing the program and its compiled variants in the middle of play).
   int spotsInUse = 0, pointsInUse = 0;
-  size_t litInUse = 0;
+  size_t litInUse() const { return shaders::litBuildFor(spotsInUse, pointsInUse); }
   GLuint litDrawn = 0;  // the lit program of the camera being drawn, and its uniforms
   LitUniforms lit{};
   GLint shadowViewProj = -1;
@@ -1444,7 +1444,7 @@ void RenderSystem::Impl::drawCamera(Camera& cam, const SceneLook& look, const Li
     nearest(spots, Light::kMaxSpotLights);
     nearest(points, Light::kMaxPointLights);
     // Most views have no spot or point light: their lit program leaves the light loops out.
-    const size_t build = ensureLit(litInUse);
+    const size_t build = ensureLit(litInUse());
     litDrawn = litBuilt[build];
     lit = litBuiltUniforms[build];
     glUseProgram(litDrawn);
@@ -1698,10 +1698,9 @@ void RenderSystem::render(Engine& engine) {
   // Every view draws the nearest of the same lights: one lit build serves them all.
   m.spotsInUse = std::max(m.spotsInUse, std::min(spots, Light::kMaxSpotLights));
   m.pointsInUse = std::max(m.pointsInUse, std::min(points, Light::kMaxPointLights));
-  m.litInUse = shaders::litBuildFor(m.spotsInUse, m.pointsInUse);
   if (m.window && gl::available()) {
     PhaseTimer glTimer(FramePhase::GlSubmit);
-    m.ensureGl(m.litInUse);
+    m.ensureGl(m.litInUse());
   }
   // Effects grouped by blend mode and texture, in scene order within a group (an insertion
   // sort: few effects, and no buffer to allocate as a stable sort would).
@@ -1846,7 +1845,6 @@ void RenderSystem::sceneUnloading(Engine&) {
   impl_->lines.clear();
   // The next scene starts with the lights it has.
   impl_->spotsInUse = impl_->pointsInUse = 0;
-  impl_->litInUse = 0;
 }
 
 }  // namespace qv

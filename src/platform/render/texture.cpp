@@ -313,21 +313,19 @@ void Texture::uploadPadding(int glWidth, int glHeight) const {
 // new context decodes the file again.
 void Texture::uploadWhole() const {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  paddedInGl_ = storedPadded();
-  if (paddedInGl_ && !whole_) makeCpuCopy();  // the padding repeats the image's edges
   if (!whole_ && fromFile_) makeCpuCopy();
+  // Only images with all their texels are padded (never one made blank to be drawn into).
+  paddedInGl_ = storedPadded();
   // Rows go up top row first, so uv v = 0 samples the top of the image.
-  if (whole_ && paddedInGl_) {
-    const int glWidth = powerOfTwoAtLeast(width_), glHeight = powerOfTwoAtLeast(height_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, glWidth, glHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-    uploadPadding(glWidth, glHeight);
-    if (fromFile_ && !keepWhole_) {
-      std::vector<uint8_t>().swap(pixels_);
-      whole_ = false;
+  if (whole_) {
+    if (paddedInGl_) {
+      const int glWidth = powerOfTwoAtLeast(width_), glHeight = powerOfTwoAtLeast(height_);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, glWidth, glHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+      uploadPadding(glWidth, glHeight);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     }
-  } else if (whole_) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     if (fromFile_ && !keepWhole_) {
       std::vector<uint8_t>().swap(pixels_);
       whole_ = false;
